@@ -41,3 +41,15 @@ macro(tt_add_subdirs)
     endif()
   endforeach()
 endmacro()
+
+# tt_existing_targets(<out> names...): the subset of names that are targets already, so a subsystem can link
+# the engine modules as they land.
+function(tt_existing_targets out)
+  set(result)
+  foreach(t IN LISTS ARGN)
+    if(TARGET ${t})
+      list(APPEND result ${t})
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()

@@ -41,10 +41,12 @@ void Log::Write(LogLevel level, std::string_view text) {
         }
         if (s.listeners.empty()) return;
         listeners.reserve(s.listeners.size());
-        for (auto& [id, l] : s.listeners) listeners.push_back(l);
+        for (auto& [id, l] : s.listeners)
+            listeners.push_back(l);
     }
     // Called outside the lock so a listener may log or unregister.
-    for (auto& l : listeners) l(level, text);
+    for (auto& l : listeners)
+        l(level, text);
 }
 
 void Log::SetLevel(LogLevel level) {
@@ -97,9 +99,13 @@ LogCapture::LogCapture() {
     m_id = Log::AddListener([this](LogLevel, std::string_view text) { m_lines.emplace_back(text); });
 }
 
-LogCapture::~LogCapture() { Log::RemoveListener(m_id); }
+LogCapture::~LogCapture() {
+    Log::RemoveListener(m_id);
+}
 
-bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool LogCapture::Contains(std::string_view fragment) const {
+    return Count(fragment) > 0;
+}
 
 size_t LogCapture::Count(std::string_view fragment) const {
     size_t n = 0;

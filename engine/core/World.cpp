@@ -1,0 +1,506 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/Templates.h"
+
+namespace engine {
+namespace {
+World* g_current = nullptr;
+constexpr double kStepEpsilon = 1e-9;
+} // namespace
+
+World* World::Current() {
+    return g_current;
+}
+
+World::World(std::unique_ptr<IClock> clock) : m_clock(std::move(clock)) {
+    if (!m_clock) {
+        auto manual = std::make_unique<ManualClock>();
+        m_manual = manual.get();
+        m_clock = std::move(manual);
+    } else {
+        m_manual = dynamic_cast<ManualClock*>(m_clock.get());
+    }
+    m_lastClock = m_clock->Now();
+    auto main = std::make_unique<Scene>("Main");
+    main->m_loaded = true;
+    m_active = main.get();
+    m_scenes.push_back(std::move(main));
+    auto persistent = std::make_unique<Scene>("DontDestroyOnLoad");
+    persistent->m_loaded = true;
+    persistent->m_persistent = true;
+    m_persistent = persistent.get();
+    m_scenes.push_back(std::move(persistent));
+    m_templates = std::make_unique<TemplateLibrary>(*this);
+    m_previous = g_current;
+    g_current = this;
+}
+
+World::~World() {
+    // Objects get their OnDisable/OnDestroy as on quitting, so singletons let go of them.
+    for (auto& s : m_scenes)
+        for (GameObject* root : s->GetRootObjects())
+            MarkPending(root);
+    for (auto& s : m_scenes)
+        for (GameObject* root : s->GetRootObjects())
+            DestroyTree(root);
+    ProcessDestroys();
+    m_scenes.clear();
+    if (g_current == this) g_current = m_previous;
+}
+
+std::optional<std::string> World::LoadText(const std::string& path) const {
+    if (m_textLoader) return m_textLoader(path);
+    // Default: the assets folder under the working directory, or TEMPOTRAIL_ASSETS.
+    const char* env = std::getenv("TEMPOTRAIL_ASSETS");
+    std::string root = env && *env ? env : "assets";
+    for (const char* ext : {"", ".json", ".txt"}) {
+        std::ifstream in(root + "/" + path + ext, std::ios::binary);
+        if (!in) continue;
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    return std::nullopt;
+}
+
+// ---- frame loop ----
+
+void World::Frame() {
+    double now = m_clock->Now();
+    double real = std::max(0.0, now - m_lastClock);
+    m_lastClock = now;
+    double unscaled = std::min(real, m_time.maximumDeltaTime);
+    double dt = unscaled * m_time.timeScale;
+    ++m_time.frameCount;
+    m_time.realtimeSinceStartup += real;
+    m_time.unscaledDeltaTime = unscaled;
+
+    ProcessSceneOps();
+    onInput.Invoke();
+    RunStarts();
+
+    m_accumulator += dt;
+    while (m_time.fixedDeltaTime > 0 && m_accumulator + kStepEpsilon >= m_time.fixedDeltaTime) {
+        m_accumulator -= m_time.fixedDeltaTime;
+        FixedStep();
+    }
+    if (m_accumulator < 0) m_accumulator = 0;
+
+    m_time.time += dt;
+    m_time.deltaTime = dt;
+    RunStarts();
+    RunList(kUpdateList, &Component::Update);
+    m_routines.Tick(m_time.time, m_time.realtimeSinceStartup, m_time.frameCount);
+    RunStarts();
+    RunList(kLateList, &Component::LateUpdate);
+    onLateFrame.Invoke();
+    onRender.Invoke();
+    onEndOfFrame.Invoke();
+    ProcessDestroys();
+}
+
+void World::FixedStep() {
+    double savedTime = m_time.time;
+    m_time.fixedTime += m_time.fixedDeltaTime;
+    m_time.inFixedStep = true;
+    m_time.time = m_time.fixedTime;
+    m_time.deltaTime = m_time.fixedDeltaTime;
+    RunList(kFixedList, &Component::FixedUpdate);
+    onFixedStep.Invoke();
+    RunStarts();
+    m_time.inFixedStep = false;
+    m_time.time = savedTime;
+}
+
+void World::RunFrames(int n, double dt) {
+    if (dt <= 0) dt = m_time.fixedDeltaTime;
+    for (int i = 0; i < n; ++i) {
+        if (m_manual) m_manual->Advance(dt);
+        Frame();
+    }
+}
+
+bool World::RunUntil(const std::function<bool()>& condition, int maxFrames, double dt) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (condition()) return true;
+        RunFrames(1, dt);
+    }
+    return condition();
+}
+
+void World::SetApplicationPaused(bool paused) {
+    if (paused == m_appPaused) return;
+    m_appPaused = paused;
+    onApplicationPause.Invoke(paused);
+}
+
+void World::RunList(ListKind kind, void (Component::*hook)()) {
+    auto& list = m_lists[kind];
+    ++m_listDepth[kind];
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (c && c->m_live && c->m_started) (c->*hook)();
+    }
+    if (--m_listDepth[kind] == 0 && m_listHoles[kind]) {
+        size_t w = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!list[i]) continue;
+            list[i]->m_slot[kind] = static_cast<int32_t>(w);
+            list[w++] = list[i];
+        }
+        list.resize(w);
+        m_listHoles[kind] = false;
+    }
+}
+
+void World::RunStarts() {
+    // Start may create components that need a Start of their own: loop until none is queued.
+    while (!m_startQueue.empty()) {
+        std::vector<Component*> queue;
+        queue.swap(m_startQueue);
+        for (Component* c : queue) {
+            if (!c) continue;
+            c->m_startIndex = -1;
+            c->m_startQueued = false;
+            if (!c->m_live || c->m_started) continue;
+            c->m_started = true;
+            c->Start();
+        }
+    }
+}
+
+// ---- objects ----
+
+GameObject* World::CreateObject(std::string name, Transform* parent) {
+    return Adopt(std::make_unique<GameObject>(std::move(name)), parent);
+}
+
+GameObject* World::Adopt(std::unique_ptr<GameObject> go, Transform* parent) {
+    GameObject* raw = go.get();
+    raw->m_world = this;
+    Scene* scene = parent ? parent->GetGameObject()->m_scene : m_active;
+    scene->Add(std::move(go));
+    if (parent) {
+        raw->m_transform.m_parent = parent;
+        parent->m_children.push_back(&raw->m_transform);
+        raw->m_transform.MarkDirty();
+        raw->m_activeInHierarchy = raw->m_activeSelf && parent->GetGameObject()->m_activeInHierarchy;
+        if (parent->GetGameObject()->m_building) raw->m_building = true;
+    }
+    return raw;
+}
+
+GameObject* World::Instantiate(std::string_view templatePath, Transform* parent) {
+    return m_templates->Instantiate(templatePath, parent);
+}
+
+void World::MarkPending(GameObject* go) {
+    go->m_pendingDestroy = true;
+    for (Transform* c : go->m_transform.m_children)
+        MarkPending(c->GetGameObject());
+}
+
+void World::Destroy(GameObject* go) {
+    if (!go || go->m_pendingDestroy) return;
+    MarkPending(go);
+    m_destroyQueue.push_back(go);
+}
+
+void World::Destroy(Component* c) {
+    if (!c || c->m_destroyed) return;
+    c->m_destroyed = true; // GetComponent stops finding it at once
+    m_componentDestroyQueue.push_back(c);
+}
+
+void World::DontDestroyOnLoad(GameObject* go) {
+    if (!go) return;
+    Transform* t = &go->m_transform;
+    while (t->GetParent())
+        t = t->GetParent();
+    MoveToScene(t->GetGameObject(), m_persistent);
+}
+
+void World::MoveToScene(GameObject* go, Scene* scene) {
+    if (go->m_scene != scene) {
+        auto owned = go->m_scene->Take(go);
+        scene->Add(std::move(owned));
+    }
+    for (Transform* c : go->m_transform.m_children)
+        MoveToScene(c->GetGameObject(), scene);
+}
+
+void World::ProcessDestroys() {
+    // OnDestroy may destroy more; keep going until both queues are empty.
+    while (!m_destroyQueue.empty() || !m_componentDestroyQueue.empty()) {
+        std::vector<Component*> comps;
+        comps.swap(m_componentDestroyQueue);
+        for (Component* c : comps)
+            DestroyComponentNow(c);
+        std::vector<GameObject*> objs;
+        objs.swap(m_destroyQueue);
+        // A parent queued after its child must not free the child twice: drop entries freed meanwhile.
+        std::vector<Ref<GameObject>> refs(objs.begin(), objs.end());
+        for (auto& r : refs)
+            if (GameObject* go = r.Get()) DestroyTree(go);
+    }
+}
+
+void World::DestroyComponentNow(Component* c) {
+    GameObject* go = c->m_gameObject;
+    if (!go) return;
+    if (c->m_live) EndLive(c);
+    if (c->m_startIndex >= 0) {
+        m_startQueue[static_cast<size_t>(c->m_startIndex)] = nullptr;
+        c->m_startIndex = -1;
+    }
+    if (c->m_awoken) c->OnDestroy();
+    m_routines.StopOwnedBy(c);
+    c->EndLife();
+    auto& v = go->m_components;
+    auto it = std::find_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; });
+    if (it != v.end()) v.erase(it);
+}
+
+void World::DestroyTree(GameObject* go) {
+    go->m_pendingDestroy = true;
+    for (auto& c : go->m_components)
+        if (c->m_live) EndLive(c.get());
+    for (auto& c : go->m_components) {
+        if (c->m_startIndex >= 0) {
+            m_startQueue[static_cast<size_t>(c->m_startIndex)] = nullptr;
+            c->m_startIndex = -1;
+        }
+        bool awoken = c->m_awoken;
+        c->m_destroyed = true;
+        if (awoken) c->OnDestroy();
+        m_routines.StopOwnedBy(c.get());
+        c->EndLife();
+    }
+    std::vector<Transform*> children = go->m_transform.m_children;
+    for (Transform* child : children)
+        DestroyTree(child->GetGameObject());
+    go->m_transform.DetachFromParent();
+    go->EndLife();
+    m_routines.StopOwnedBy(go);
+    go->m_scene->Take(go); // the returned owner frees it here
+}
+
+GameObject* World::Find(std::string_view name) const {
+    for (auto& s : m_scenes) {
+        if (!s->m_loaded) continue;
+        if (name.find('/') != std::string_view::npos) {
+            if (GameObject* go = s->Find(name); go && go->m_activeInHierarchy && !go->m_pendingDestroy)
+                return go;
+            continue;
+        }
+        for (auto& go : s->m_objects)
+            if (go->m_activeInHierarchy && !go->m_pendingDestroy && go->GetName() == name) return go.get();
+    }
+    return nullptr;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+    for (auto& s : m_scenes)
+        for (auto& go : s->m_objects)
+            if (go->m_activeInHierarchy && !go->m_pendingDestroy && go->m_tag == tag) return go.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (auto& s : m_scenes)
+        for (auto& go : s->m_objects)
+            if (go->m_activeInHierarchy && !go->m_pendingDestroy && go->m_tag == tag) out.push_back(go.get());
+    return out;
+}
+
+size_t World::ObjectCount() const {
+    size_t n = 0;
+    for (auto& s : m_scenes)
+        n += s->m_objects.size();
+    return n;
+}
+
+// ---- component lifecycle ----
+
+void World::RefreshLive(Component* c) {
+    GameObject* go = c->m_gameObject;
+    if (!go || go->m_building) return;
+    bool active = go->m_activeInHierarchy && !c->m_destroyed;
+    if (active && !c->m_awoken) {
+        c->m_awoken = true;
+        c->Awake();
+        // Awake may have disabled or destroyed it, or deactivated the object.
+        active = go->m_activeInHierarchy && !c->m_destroyed;
+    }
+    bool should = active && c->m_enabled;
+    if (should && !c->m_live)
+        BecomeLive(c);
+    else if (!should && c->m_live)
+        EndLive(c);
+}
+
+void World::BecomeLive(Component* c) {
+    c->m_live = true;
+    Register(c);
+    if (!c->m_started && !c->m_startQueued) {
+        c->m_startQueued = true;
+        c->m_startIndex = static_cast<int32_t>(m_startQueue.size());
+        m_startQueue.push_back(c);
+    }
+    c->OnEnable();
+}
+
+void World::EndLive(Component* c) {
+    c->m_live = false;
+    Unregister(c);
+    m_routines.StopOwnedBy(c);
+    c->OnDisable();
+}
+
+void World::Register(Component* c) {
+    static constexpr uint32_t bits[3] = {kHookUpdate, kHookFixedUpdate, kHookLateUpdate};
+    for (int k = 0; k < 3; ++k) {
+        if (!(c->m_hooks & bits[k]) || c->m_slot[k] >= 0) continue;
+        c->m_slot[k] = static_cast<int32_t>(m_lists[k].size());
+        m_lists[k].push_back(c);
+    }
+}
+
+void World::Unregister(Component* c) {
+    for (int k = 0; k < 3; ++k) {
+        int32_t s = c->m_slot[k];
+        if (s < 0) continue;
+        m_lists[k][static_cast<size_t>(s)] = nullptr;
+        c->m_slot[k] = -1;
+        m_listHoles[k] = true;
+    }
+    // Compact now unless a list run is under way (it compacts when it ends).
+    for (int k = 0; k < 3; ++k) {
+        if (!m_listHoles[k] || m_listDepth[k] > 0) continue;
+        auto& list = m_lists[k];
+        // Cheap path: trailing holes only.
+        while (!list.empty() && !list.back())
+            list.pop_back();
+        bool holes = std::any_of(list.begin(), list.end(), [](Component* p) { return !p; });
+        if (!holes) m_listHoles[k] = false;
+    }
+}
+
+void World::ActivateTree(GameObject* go) {
+    for (size_t i = 0; i < go->m_components.size(); ++i)
+        RefreshLive(go->m_components[i].get());
+    // Copy: a hook may reparent or create children.
+    std::vector<Transform*> children = go->m_transform.m_children;
+    for (Transform* c : children)
+        ActivateTree(c->GetGameObject());
+}
+
+// ---- scenes ----
+
+Scene* World::GetScene(std::string_view name) const {
+    for (auto& s : m_scenes)
+        if (s->m_name == name && !s->m_persistent) return s.get();
+    return nullptr;
+}
+
+bool World::SetActiveScene(Scene* scene) {
+    if (!scene || !scene->m_loaded || scene->m_persistent || scene->m_unloading) return false;
+    m_active = scene;
+    return true;
+}
+
+std::vector<Scene*> World::LoadedScenes() const {
+    std::vector<Scene*> out;
+    for (auto& s : m_scenes)
+        if (s->m_loaded && !s->m_persistent) out.push_back(s.get());
+    return out;
+}
+
+std::shared_ptr<AsyncOperation> World::LoadSceneAsync(std::string_view name) {
+    auto op = std::make_shared<AsyncOperation>();
+    op->m_scene = std::string(name);
+    m_sceneOps.push_back(op);
+    return op;
+}
+
+std::shared_ptr<AsyncOperation> World::UnloadSceneAsync(std::string_view name) {
+    auto op = std::make_shared<AsyncOperation>();
+    op->m_scene = std::string(name);
+    op->m_unload = true;
+    if (Scene* s = GetScene(name)) s->m_unloading = true;
+    m_sceneOps.push_back(op);
+    return op;
+}
+
+void World::ProcessSceneOps() {
+    if (m_sceneOps.empty()) return;
+    std::vector<std::shared_ptr<AsyncOperation>> ops;
+    ops.swap(m_sceneOps);
+    for (auto& op : ops) {
+        if (op->m_unload)
+            UnloadSceneNow(*op);
+        else
+            LoadSceneNow(*op);
+        op->m_progress = 1.f;
+        op->m_done = true;
+        op->m_completed.Invoke();
+    }
+}
+
+void World::LoadSceneNow(AsyncOperation& op) {
+    auto scene = std::make_unique<Scene>(op.m_scene);
+    Scene* raw = scene.get();
+    m_scenes.push_back(std::move(scene));
+    raw->m_loaded = true;
+    Scene* previous = m_active;
+    // New objects of the scene file go into the scene being loaded.
+    m_active = raw;
+    m_templates->BuildScene(op.m_scene);
+    m_active = previous;
+}
+
+void World::UnloadSceneNow(AsyncOperation& op) {
+    Scene* scene = nullptr;
+    for (auto& s : m_scenes)
+        if (s->m_name == op.m_scene && !s->m_persistent && s->m_unloading) scene = s.get();
+    if (!scene) scene = GetScene(op.m_scene);
+    if (!scene) {
+        Log::Warn("scene unload: no loaded scene named " + op.m_scene);
+        return;
+    }
+    scene->m_unloading = true;
+    for (GameObject* root : scene->GetRootObjects())
+        MarkPending(root);
+    for (GameObject* root : scene->GetRootObjects())
+        DestroyTree(root);
+    ProcessDestroys();
+    scene->m_loaded = false;
+    if (m_active == scene) {
+        m_active = nullptr;
+        for (auto& s : m_scenes)
+            if (s.get() != scene && s->m_loaded && !s->m_persistent) {
+                m_active = s.get();
+                break;
+            }
+    }
+    auto it = std::find_if(m_scenes.begin(), m_scenes.end(), [scene](auto& p) { return p.get() == scene; });
+    std::unique_ptr<Scene> dead = std::move(*it);
+    m_scenes.erase(it);
+    if (!m_active) {
+        // Objects always need a home: an empty scene takes the place of the last one.
+        auto main = std::make_unique<Scene>("Main");
+        main->m_loaded = true;
+        m_active = main.get();
+        m_scenes.push_back(std::move(main));
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,1 @@
+// Game shell: shared utilities, sound player and native bridge.
