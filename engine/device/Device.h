@@ -1,0 +1,50 @@
+#pragma once
+#include "engine/device/LocalTime.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// What the game asks of the device and the app. Every answer can be overridden, so tests and the
+// headless run see a fixed device; ResetOverrides returns to the real answers.
+class Device {
+public:
+    static std::string Platform(); // "Linux"
+
+    // An English language name ("English", "ChineseSimplified", "Arabic"...; "Unknown" when the locale
+    // names none) from LC_ALL, LC_MESSAGES or LANG, the first one set.
+    static std::string SystemLanguage();
+    static void SetSystemLanguage(std::optional<std::string> name);
+    // "zh_TW.UTF-8" -> "ChineseTraditional"; plain "zh" is "Chinese".
+    static std::string LanguageFromLocale(std::string_view locale);
+
+    // The locale's territory ("US"), empty when it names none.
+    static std::string CountryCode();
+    static void SetCountryCode(std::optional<std::string> code);
+    static std::string CountryFromLocale(std::string_view locale);
+
+    // Total memory from /proc/meminfo; 0 when unknown.
+    static int MemoryMB();
+    static void SetMemoryMB(std::optional<int> mb);
+
+    // Set by the window backend; 1080x1920 at 440 dpi until then.
+    static int ScreenWidth();
+    static int ScreenHeight();
+    static float ScreenDpi();
+    static void SetScreen(int width, int height, float dpi);
+
+    static bool IsReachable();
+    static void SetReachable(bool reachable);
+
+    static LocalTime LocalNow();
+    static void SetLocalNow(std::optional<LocalTime> now);
+
+    static std::string AppVersion();
+    static void SetAppVersion(std::optional<std::string> version);
+
+    static void ResetOverrides();
+};
+
+} // namespace engine

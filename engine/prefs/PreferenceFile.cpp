@@ -1,0 +1,280 @@
+#include "engine/prefs/PreferenceFile.h"
+
+#include "engine/core/Log.h"
+#include "engine/files/Files.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <sqlite3.h>
+#include <system_error>
+#include <type_traits>
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The kind column holds the variant's index.
+enum Kind { kInt = 0, kFloat = 1, kString = 2 };
+static_assert(std::variant_size_v<PreferenceValue> == 3 &&
+              std::is_same_v<std::variant_alternative_t<kInt, PreferenceValue>, int> &&
+              std::is_same_v<std::variant_alternative_t<kFloat, PreferenceValue>, float> &&
+              std::is_same_v<std::variant_alternative_t<kString, PreferenceValue>, std::string>);
+
+bool MeansUnreadable(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+std::string Timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+// Moves the unreadable file (and its write-ahead log) out of the way, keeping it for inspection.
+bool MoveAside(const std::string& path, std::string& aside) {
+    std::string base = path + ".corrupt-" + Timestamp();
+    aside = base;
+    for (int n = 1; Exists(aside); ++n)
+        aside = base + "-" + std::to_string(n);
+    std::error_code ec;
+    fs::rename(path, aside, ec);
+    if (ec) {
+        Log::Error("prefs: cannot move " + path + " aside: " + ec.message());
+        return false;
+    }
+    if (Exists(path + "-wal")) {
+        fs::rename(path + "-wal", aside + "-wal", ec);
+        if (ec) RemoveFile(path + "-wal");
+    }
+    RemoveFile(path + "-shm");
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<PreferenceFile>
+PreferenceFile::Open(const std::string& path, std::unordered_map<std::string, PreferenceValue>& values) {
+    if (path.empty()) {
+        Log::Error("prefs: no store file given; values are kept in memory only");
+        return nullptr;
+    }
+    fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty()) CreateDirectories(parent);
+
+    std::unique_ptr<PreferenceFile> file(new PreferenceFile(path));
+    std::string error;
+    OpenResult result = file->TryOpen(values, error);
+    if (result == OpenResult::Unreadable) {
+        file->Close();
+        values.clear();
+        std::string aside;
+        if (MoveAside(path, aside)) {
+            Log::Error("prefs: " + path + " is not a readable store (" + error + "); moved it to " + aside +
+                       " and started a fresh one");
+            result = file->TryOpen(values, error);
+        } else {
+            result = OpenResult::Failed;
+        }
+    }
+    if (result != OpenResult::Ok) {
+        file->Close();
+        values.clear();
+        Log::Error("prefs: cannot open " + path + " (" + error + "); values are kept in memory only");
+        return nullptr;
+    }
+    return file;
+}
+
+PreferenceFile::~PreferenceFile() {
+    Close();
+}
+
+void PreferenceFile::Close() {
+    for (sqlite3_stmt** s : {&m_begin, &m_commit, &m_rollback, &m_clear, &m_upsert, &m_delete}) {
+        sqlite3_finalize(*s);
+        *s = nullptr;
+    }
+    if (m_db) sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+PreferenceFile::OpenResult PreferenceFile::TryOpen(std::unordered_map<std::string, PreferenceValue>& values,
+                                                   std::string& error) {
+    int rc = sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        error = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+        return MeansUnreadable(rc) ? OpenResult::Unreadable : OpenResult::Failed;
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 2000);
+
+    // Runs one statement to the end; the first column of the first row goes to firstValue.
+    auto run = [&](const char* sql, std::string* firstValue = nullptr) {
+        sqlite3_stmt* statement = nullptr;
+        int status = sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr);
+        while (status == SQLITE_OK || status == SQLITE_ROW) {
+            status = sqlite3_step(statement);
+            if (status == SQLITE_ROW && firstValue && firstValue->empty()) {
+                const unsigned char* text = sqlite3_column_text(statement, 0);
+                *firstValue = text ? reinterpret_cast<const char*>(text) : "?";
+            }
+        }
+        sqlite3_finalize(statement);
+        if (status != SQLITE_DONE) error = sqlite3_errmsg(m_db);
+        return status == SQLITE_DONE ? SQLITE_OK : status;
+    };
+    // Any failure from here on other than a busy or I/O problem means the file is not our store.
+    auto classify = [](int rc) {
+        int primary = rc & 0xff;
+        bool transient = primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_IOERR ||
+                         primary == SQLITE_FULL || primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN ||
+                         primary == SQLITE_NOMEM || primary == SQLITE_PERM;
+        return transient ? OpenResult::Failed : OpenResult::Unreadable;
+    };
+
+    // Read-only checks first, so a file that is moved aside is exactly what was found.
+    std::string check;
+    if ((rc = run("PRAGMA quick_check", &check)) != SQLITE_OK) return classify(rc);
+    if (check != "ok") {
+        error = "integrity check: " + check;
+        return OpenResult::Unreadable;
+    }
+    std::string tables;
+    if ((rc = run("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", &tables)) !=
+        SQLITE_OK)
+        return classify(rc);
+    if (tables != "0") {
+        sqlite3_stmt* probe = nullptr;
+        rc = sqlite3_prepare_v2(m_db, "SELECT key, kind, value FROM prefs", -1, &probe, nullptr);
+        sqlite3_finalize(probe);
+        if (rc != SQLITE_OK) {
+            error = sqlite3_errmsg(m_db);
+            return classify(rc);
+        }
+    }
+
+    // WAL with synchronous=NORMAL: a commit is in the log once it returns, which survives the process
+    // being killed; only power loss can drop the last commits.
+    std::string mode;
+    if ((rc = run("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return classify(rc);
+    if (mode != "wal") Log::Warn("prefs: " + m_path + " runs in journal mode " + mode);
+    if ((rc = run("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return classify(rc);
+    if ((rc = run("CREATE TABLE IF NOT EXISTS prefs("
+                  "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID")) != SQLITE_OK)
+        return classify(rc);
+
+    sqlite3_stmt* select = nullptr;
+    rc = sqlite3_prepare_v2(m_db, "SELECT key, kind, value FROM prefs", -1, &select, nullptr);
+    int skipped = 0;
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = sqlite3_step(select);
+        if (rc != SQLITE_ROW) break;
+        const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(select, 0)));
+        switch (sqlite3_column_int(select, 1)) {
+        case kInt: {
+            sqlite3_int64 v = sqlite3_column_int64(select, 2);
+            values[key] = static_cast<int>(std::clamp<sqlite3_int64>(v, INT_MIN, INT_MAX));
+            break;
+        }
+        case kFloat:
+            // SQLite stores a NaN as NULL.
+            values[key] = sqlite3_column_type(select, 2) == SQLITE_NULL
+                              ? std::nanf("")
+                              : static_cast<float>(sqlite3_column_double(select, 2));
+            break;
+        case kString: {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
+            values[key] = std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(select, 2)));
+            break;
+        }
+        default:
+            ++skipped;
+        }
+    }
+    sqlite3_finalize(select);
+    if (rc != SQLITE_DONE) {
+        error = sqlite3_errmsg(m_db);
+        return classify(rc);
+    }
+    if (skipped > 0)
+        Log::Warn("prefs: skipped " + std::to_string(skipped) + " values of unknown kind in " + m_path);
+
+    struct {
+        sqlite3_stmt** target;
+        const char* sql;
+    } statements[] = {
+        {&m_begin, "BEGIN IMMEDIATE"},
+        {&m_commit, "COMMIT"},
+        {&m_rollback, "ROLLBACK"},
+        {&m_clear, "DELETE FROM prefs"},
+        {&m_upsert, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)"},
+        {&m_delete, "DELETE FROM prefs WHERE key = ?1"},
+    };
+    for (auto& s : statements) {
+        if ((rc = sqlite3_prepare_v2(m_db, s.sql, -1, s.target, nullptr)) != SQLITE_OK) {
+            error = sqlite3_errmsg(m_db);
+            return OpenResult::Failed;
+        }
+    }
+    return OpenResult::Ok;
+}
+
+bool PreferenceFile::Step(sqlite3_stmt* statement, std::string& error) {
+    int rc = sqlite3_step(statement);
+    bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
+    if (!ok && error.empty()) error = sqlite3_errmsg(m_db);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return ok;
+}
+
+bool PreferenceFile::Write(bool clearAll, const std::vector<Change>& changes, std::string& error) {
+    error.clear();
+    if (!m_db) {
+        error = "not open";
+        return false;
+    }
+    if (!Step(m_begin, error)) return false;
+
+    bool ok = !clearAll || Step(m_clear, error);
+    for (size_t i = 0; ok && i < changes.size(); ++i) {
+        const std::string& key = *changes[i].first;
+        const PreferenceValue* value = changes[i].second;
+        sqlite3_stmt* s = value ? m_upsert : m_delete;
+        sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (value) {
+            sqlite3_bind_int(s, 2, static_cast<int>(value->index()));
+            if (const int* i32 = std::get_if<int>(value)) {
+                sqlite3_bind_int(s, 3, *i32);
+            } else if (const float* f = std::get_if<float>(value)) {
+                sqlite3_bind_double(s, 3, *f);
+            } else {
+                const std::string& text = std::get<std::string>(*value);
+                sqlite3_bind_text(s, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+            }
+        }
+        ok = Step(s, error);
+    }
+    if (ok) ok = Step(m_commit, error);
+    if (!ok) {
+        std::string ignored = "x";
+        if (!sqlite3_get_autocommit(m_db)) Step(m_rollback, ignored);
+    }
+    return ok;
+}
+
+} // namespace engine

@@ -1,0 +1,124 @@
+#include "engine/device/Device.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+TEST(Device, LanguageAndCountryFromLocale) {
+    const struct {
+        const char* locale;
+        const char* language;
+        const char* country;
+    } cases[] = {
+        {"en_US.UTF-8", "English", "US"},
+        {"zh_CN.UTF-8", "ChineseSimplified", "CN"},
+        {"zh_SG", "ChineseSimplified", "SG"},
+        {"zh_TW.UTF-8", "ChineseTraditional", "TW"},
+        {"zh_HK.Big5-HKSCS", "ChineseTraditional", "HK"},
+        {"zh_Hant_TW", "ChineseTraditional", "TW"},
+        {"zh", "Chinese", ""},
+        {"ar_EG.UTF-8", "Arabic", "EG"},
+        {"ar", "Arabic", ""},
+        {"fr_CA.UTF-8", "French", "CA"},
+        {"de_DE@euro", "German", "DE"},
+        {"es-MX", "Spanish", "MX"},
+        {"pt_BR.UTF-8", "Portuguese", "BR"},
+        {"ru_RU.KOI8-R", "Russian", "RU"},
+        {"ja_JP.eucJP", "Japanese", "JP"},
+        {"ko_KR.UTF-8", "Korean", "KR"},
+        {"it_IT", "Italian", "IT"},
+        {"tr_TR.UTF-8", "Turkish", "TR"},
+        {"id_ID.UTF-8", "Indonesian", "ID"},
+        {"th_TH.UTF-8", "Thai", "TH"},
+        {"vi_VN", "Vietnamese", "VN"},
+        {"nb_NO.UTF-8", "Norwegian", "NO"},
+        {"sr_RS@latin", "SerboCroatian", "RS"},
+        {"C.UTF-8", "Unknown", ""},
+        {"POSIX", "Unknown", ""},
+        {"", "Unknown", ""},
+        {"tlh_QO", "Unknown", "QO"},
+        {"en_001", "English", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Device::LanguageFromLocale(c.locale), c.language) << c.locale;
+        EXPECT_EQ(Device::CountryFromLocale(c.locale), c.country) << c.locale;
+    }
+}
+
+TEST(Device, SystemLanguageTakesTheFirstLocaleVariableSetAndCanBeOverridden) {
+    const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::string saved[3];
+    bool had[3];
+    for (int i = 0; i < 3; ++i) {
+        const char* v = std::getenv(names[i]);
+        had[i] = v != nullptr;
+        saved[i] = v ? v : "";
+    }
+    setenv("LC_ALL", "", 1);
+    setenv("LC_MESSAGES", "ja_JP.UTF-8", 1);
+    setenv("LANG", "en_US.UTF-8", 1);
+    EXPECT_EQ(Device::SystemLanguage(), "Japanese");
+    EXPECT_EQ(Device::CountryCode(), "JP");
+
+    Device::SetSystemLanguage("ChineseTraditional");
+    Device::SetCountryCode("TW");
+    EXPECT_EQ(Device::SystemLanguage(), "ChineseTraditional");
+    EXPECT_EQ(Device::CountryCode(), "TW");
+    Device::ResetOverrides();
+    EXPECT_EQ(Device::SystemLanguage(), "Japanese");
+
+    for (int i = 0; i < 3; ++i) {
+        if (had[i])
+            setenv(names[i], saved[i].c_str(), 1);
+        else
+            unsetenv(names[i]);
+    }
+}
+
+TEST(Device, HeadlessDefaultsAndOverrides) {
+    Device::ResetOverrides();
+    EXPECT_EQ(Device::Platform(), "Linux");
+    EXPECT_EQ(Device::ScreenWidth(), 1080);
+    EXPECT_EQ(Device::ScreenHeight(), 1920);
+    EXPECT_EQ(Device::ScreenDpi(), 440.f);
+    EXPECT_TRUE(Device::IsReachable());
+    EXPECT_GT(Device::MemoryMB(), 0);
+    EXPECT_FALSE(Device::AppVersion().empty());
+
+    Device::SetMemoryMB(1900);
+    Device::SetReachable(false);
+    Device::SetLocalNow(LocalTime{2024, 3, 1, 23, 59, 30});
+    Device::SetAppVersion("1.2.4");
+    Device::SetScreen(540, 960, 96.f);
+    EXPECT_EQ(Device::MemoryMB(), 1900);
+    EXPECT_FALSE(Device::IsReachable());
+    EXPECT_EQ(Device::LocalNow(), (LocalTime{2024, 3, 1, 23, 59, 30}));
+    EXPECT_EQ(Device::AppVersion(), "1.2.4");
+    EXPECT_EQ(Device::ScreenWidth(), 540);
+    Device::ResetOverrides();
+    EXPECT_GT(Device::LocalNow().year, 2020);
+}
+
+TEST(LocalTime, CalendarArithmetic) {
+    const struct {
+        LocalTime t;
+        int dayOfYear;
+        int dayOfWeek;
+    } cases[] = {
+        {{1970, 1, 1}, 1, 4},  {{2020, 1, 1}, 1, 3},   {{2020, 12, 31}, 366, 4}, {{2023, 3, 1}, 60, 3},
+        {{2024, 3, 1}, 61, 5}, {{2000, 2, 29}, 60, 2}, {{1969, 12, 31}, 365, 3},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.t.DayOfYear(), c.dayOfYear) << c.t.year << "-" << c.t.month << "-" << c.t.day;
+        EXPECT_EQ(c.t.DayOfWeek(), c.dayOfWeek) << c.t.year << "-" << c.t.month << "-" << c.t.day;
+    }
+    EXPECT_EQ((LocalTime{2020, 1, 1}).CivilSeconds(), 1577836800);
+    EXPECT_EQ((LocalTime{2020, 1, 2, 0, 1}).CivilSeconds() - (LocalTime{2020, 1, 1, 23, 59}).CivilSeconds(),
+              120);
+    EXPECT_LT((LocalTime{2020, 1, 1, 23, 59}), (LocalTime{2020, 1, 2, 0, 1}));
+}
+
+} // namespace
+} // namespace engine

@@ -1,0 +1,220 @@
+#include "engine/prefs/PreferenceStore.h"
+
+#include "engine/core/Log.h"
+#include "engine/files/Files.h"
+#include "tests/engine/files/TempFolder.h"
+
+#include <cmath>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempFolder;
+
+class PreferenceStoreTest : public ::testing::Test {
+protected:
+    std::string StorePath() const { return (m_dir / "prefs.db").string(); }
+    std::unique_ptr<PreferenceStore> Open() { return PreferenceStore::OpenFile(StorePath()); }
+
+    std::vector<std::string> AsideFiles() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(m_dir.Path())) {
+            std::string name = e.path().filename().string();
+            if (name.rfind("prefs.db.corrupt-", 0) == 0) names.push_back(name);
+        }
+        return names;
+    }
+
+    TempFolder m_dir;
+};
+
+TEST_F(PreferenceStoreTest, TypedValuesSurviveReopenAndOtherTypesReadAsDefault) {
+    const std::string sqlKey = "x'); DELETE FROM prefs; --";
+    {
+        auto store = Open();
+        store->SetInt("CoinCount", 120);
+        store->SetInt("min", INT32_MIN);
+        store->SetFloat("CameraXDelay", 0.9f);
+        store->SetFloat("neg", -1e-30f);
+        store->SetString("OtherChannel", "渠道 \"a\"\n");
+        store->SetString("with\0nul", std::string("a\0b", 3));
+        store->SetString(sqlKey, "'; DROP TABLE prefs; --");
+        store->SetInt("retyped", 5);
+        store->SetString("retyped", "now text");
+        store->Commit();
+    }
+    auto store = Open();
+    EXPECT_EQ(store->GetInt("CoinCount"), 120);
+    EXPECT_EQ(store->GetInt("min"), INT32_MIN);
+    EXPECT_EQ(store->GetFloat("CameraXDelay"), 0.9f);
+    EXPECT_EQ(store->GetFloat("neg"), -1e-30f);
+    EXPECT_EQ(store->GetString("OtherChannel"), "渠道 \"a\"\n");
+    EXPECT_EQ(store->GetString(std::string("with\0nul")), std::string("a\0b", 3));
+    EXPECT_EQ(store->GetString(sqlKey), "'; DROP TABLE prefs; --");
+    EXPECT_EQ(store->GetString("retyped"), "now text");
+
+    EXPECT_EQ(store->GetFloat("CoinCount", 16.f), 16.f);
+    EXPECT_EQ(store->GetString("CoinCount", "d"), "d");
+    EXPECT_EQ(store->GetInt("CameraXDelay", 7), 7);
+    EXPECT_EQ(store->GetInt("retyped", 3), 3);
+    EXPECT_EQ(store->GetInt("missing", 3002), 3002);
+    EXPECT_FLOAT_EQ(store->GetFloat("missing", 0.9f), 0.9f);
+}
+
+TEST_F(PreferenceStoreTest, CommittedFramesSurviveTheProcessBeingKilled) {
+    {
+        auto store = Open();
+        store->SetInt("earlier", 1);
+        store->SetInt("deleted", 1);
+        store->Commit();
+    }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Log::SetStderr(false);
+        auto store = PreferenceStore::OpenFile(StorePath());
+        store->SetInt("CoinCount", 42);
+        store->SetFloat("DragSensitive", 12.5f);
+        store->SetString("Language", "French");
+        store->DeleteKey("deleted");
+        store->Commit();
+        for (int i = 0; i < 200; ++i)
+            store->SetInt("bulk" + std::to_string(i), i);
+        store->Commit();
+        raise(SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    auto store = Open();
+    EXPECT_EQ(store->GetInt("earlier"), 1);
+    EXPECT_EQ(store->GetInt("CoinCount"), 42);
+    EXPECT_EQ(store->GetFloat("DragSensitive"), 12.5f);
+    EXPECT_EQ(store->GetString("Language"), "French");
+    EXPECT_FALSE(store->HasKey("deleted"));
+    EXPECT_EQ(store->GetInt("bulk199", -1), 199);
+}
+
+TEST_F(PreferenceStoreTest, DeleteKeyAndDeleteAllAreDurable) {
+    {
+        auto store = Open();
+        for (const char* key : {"a", "b", "c"})
+            store->SetInt(key, 1);
+        store->Commit();
+        store->DeleteKey("a");
+        EXPECT_FALSE(store->HasKey("a"));
+        EXPECT_TRUE(store->HasKey("b"));
+        store->Commit();
+    }
+    {
+        auto store = Open();
+        EXPECT_FALSE(store->HasKey("a"));
+        EXPECT_TRUE(store->HasKey("c"));
+        store->DeleteAll();
+        EXPECT_FALSE(store->HasKey("b"));
+        store->SetString("after", "kept");
+        store->Commit();
+    }
+    {
+        auto store = Open();
+        EXPECT_FALSE(store->HasKey("b"));
+        EXPECT_FALSE(store->HasKey("c"));
+        EXPECT_EQ(store->GetString("after"), "kept");
+        store->SetInt("unflushed", 9); // closing the store writes what is pending
+    }
+    EXPECT_EQ(Open()->GetInt("unflushed"), 9);
+}
+
+TEST_F(PreferenceStoreTest, UnreadableFileIsMovedAsideAndAFreshStoreStarts) {
+    auto garbage = [](const std::string& path) {
+        ASSERT_TRUE(WriteFileAtomic(path, std::string(5000, '\x7f')));
+    };
+    auto truncated = [](const std::string& path) {
+        {
+            auto store = PreferenceStore::OpenFile(path);
+            for (int i = 0; i < 2000; ++i)
+                store->SetString("key" + std::to_string(i), std::string(100, 'v'));
+        }
+        fs::resize_file(path, fs::file_size(path) / 2);
+    };
+    auto badHeader = [](const std::string& path) {
+        std::string bytes = "SQLite format 3";
+        bytes.push_back('\0');
+        bytes += std::string(4096, '\x55');
+        ASSERT_TRUE(WriteFileAtomic(path, bytes));
+    };
+    auto foreignTable = [](const std::string& path) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "CREATE TABLE prefs(a, b); INSERT INTO prefs VALUES(1, 2);", nullptr, nullptr,
+                     nullptr);
+        sqlite3_close(db);
+    };
+    const std::pair<const char*, std::function<void(const std::string&)>> cases[] = {
+        {"garbage", garbage},
+        {"truncated", truncated},
+        {"bad header", badHeader},
+        {"foreign table", foreignTable}};
+
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        for (const auto& name : AsideFiles())
+            fs::remove(m_dir / name);
+        fs::remove(StorePath());
+        make(StorePath());
+        auto original = ReadFile(StorePath());
+        {
+            LogCapture log;
+            auto store = Open();
+            ASSERT_TRUE(store);
+            EXPECT_TRUE(log.Contains("moved it to " + StorePath() + ".corrupt-"));
+            EXPECT_FALSE(store->HasKey("key1"));
+            store->SetInt("fresh", 1);
+            store->Commit();
+        }
+        auto aside = AsideFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(ReadFile(m_dir / aside[0]) == original) << "the moved file is not what was found";
+        LogCapture log;
+        EXPECT_EQ(Open()->GetInt("fresh"), 1);
+        EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0];
+    }
+}
+
+TEST_F(PreferenceStoreTest, StoreThatCannotOpenAFileStillWorksInMemory) {
+    fs::create_directories(StorePath()); // a folder where the file should be
+    LogCapture log;
+    auto store = Open();
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(log.Contains(StorePath()));
+    store->SetInt("CoinCount", 3);
+    store->Commit();
+    EXPECT_EQ(store->GetInt("CoinCount"), 3);
+}
+
+TEST(Prefs, DefaultIsInMemoryUntilAStoreIsInstalled) {
+    Prefs().SetInt("default", 1);
+    auto mine = PreferenceStore::InMemory();
+    SetPrefs(mine.get());
+    EXPECT_FALSE(Prefs().HasKey("default"));
+    Prefs().SetInt("mine", 2);
+    EXPECT_EQ(mine->GetInt("mine"), 2);
+    mine.reset(); // a destroyed store uninstalls itself
+    EXPECT_EQ(Prefs().GetInt("default"), 1);
+
+    auto other = PreferenceStore::InMemory();
+    SetPrefs(other.get());
+    SetPrefs(nullptr);
+    EXPECT_EQ(Prefs().GetInt("default"), 1);
+}
+
+} // namespace
+} // namespace engine
