@@ -1,6 +1,65 @@
-#include "engine/core/Log.h"
+#include <cstdio>
+#include <cstdlib>
 
-int main() {
-    engine::Log::Info("tempotrail");
-    return 0;
+#include "app/CommandLine.h"
+#include "app/HeadlessPlay.h"
+#include "app/Simulator.h"
+#include "app/WindowPlay.h"
+
+namespace {
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    CommandLine cl = CommandLine::Parse(argc, argv);
+    if (cl.Has("--help")) {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
+    if (!cl.errors.empty()) {
+        for (auto& e : cl.errors) std::fprintf(stderr, "tempotrail: %s\n", e.c_str());
+        std::fputs("\n", stderr);
+        std::fputs(UsageText(), stderr);
+        return 2;
+    }
+    if (cl.command == "simulate") {
+        SimulateOptions o;
+        auto chart = cl.Get("--chart");
+        auto bpm = cl.GetFloat("--bpm");
+        auto steer = cl.Get("--steer").value_or("auto");
+        if (!chart || !bpm || (steer != "auto" && steer != "none")) {
+            std::fputs("tempotrail simulate: needs --chart FILE --bpm N [--steer auto|none] [--json]\n", stderr);
+            return 2;
+        }
+        o.chartPath = *chart;
+        o.bpm = *bpm;
+        o.steer = steer == "auto";
+        o.json = cl.Has("--json");
+        o.verbose = cl.Has("--verbose");
+        return RunSimulate(o);
+    }
+    std::string dataDir = cl.Get("--data-dir").value_or("");
+    auto level = cl.Get("--level");
+    float bpm = cl.GetFloat("--bpm").value_or(120.f);
+    if (level && !cl.GetFloat("--bpm")) {
+        std::fputs("tempotrail: --level needs --bpm N\n", stderr);
+        return 2;
+    }
+    if (cl.Has("--screenshot") || (!cl.Has("--headless") && HasDisplay())) {
+        WindowOptions w;
+        w.chartPath = level.value_or("");
+        w.bpm = bpm;
+        w.steer = cl.Get("--steer").value_or(cl.Has("--screenshot") ? "auto" : "none") == "auto";
+        w.screenshot = cl.Get("--screenshot").value_or("");
+        w.frames = cl.GetInt("--frames").value_or(60);
+        w.width = cl.GetInt("--width").value_or(540);
+        w.height = cl.GetInt("--height").value_or(960);
+        w.dataDir = dataDir;
+        return RunWindow(w);
+    }
+    return RunHeadless(level.value_or(""), bpm, dataDir);
 }

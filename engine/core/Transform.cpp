@@ -13,6 +13,7 @@ void Transform::MarkDirty() {
     // A child is only ever cleaned through its parent, so a dirty node's subtree is dirty already.
     if (m_dirty) return;
     m_dirty = true;
+    if (m_watcher) m_watcher->OnTransformChanged(*this);
     for (Transform* c : m_children)
         c->MarkDirty();
 }

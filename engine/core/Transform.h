@@ -71,6 +71,19 @@ public:
     void SetSiblingIndex(size_t index);
     void SetAsLastSibling();
 
+    // Told once when the world pose goes stale (a change here or in an ancestor); reading the pose
+    // (LocalToWorld) re-arms it. Lets the contact system track moved volumes without polling them all.
+    // One watcher per transform.
+    class Watcher {
+    public:
+        virtual void OnTransformChanged(Transform& t) = 0;
+
+    protected:
+        ~Watcher() = default;
+    };
+    void SetWatcher(Watcher* watcher) { m_watcher = watcher; }
+    Watcher* GetWatcher() const { return m_watcher; }
+
     static glm::quat FromEuler(const glm::vec3& degrees);
     static glm::vec3 ToEuler(const glm::quat& q);
     static glm::quat AngleAxis(float degrees, const glm::vec3& axis);
@@ -90,6 +103,7 @@ private:
     std::vector<Transform*> m_children;
     mutable glm::mat4 m_world{1.f};
     mutable bool m_dirty = true;
+    Watcher* m_watcher = nullptr;
 };
 
 } // namespace engine

@@ -19,6 +19,8 @@ World* World::Current() {
 }
 
 World::World(std::unique_ptr<IClock> clock) : m_clock(std::move(clock)) {
+    static uint64_t s_nextSerial = 1;
+    m_serial = s_nextSerial++;
     if (!m_clock) {
         auto manual = std::make_unique<ManualClock>();
         m_manual = manual.get();
@@ -43,6 +45,7 @@ World::World(std::unique_ptr<IClock> clock) : m_clock(std::move(clock)) {
 
 World::~World() {
     // Objects get their OnDisable/OnDestroy as on quitting, so singletons let go of them.
+    ProcessDestroys();
     for (auto& s : m_scenes)
         for (GameObject* root : s->GetRootObjects())
             MarkPending(root);
@@ -50,6 +53,8 @@ World::~World() {
         for (GameObject* root : s->GetRootObjects())
             DestroyTree(root);
     ProcessDestroys();
+    m_destroyQueue.clear();
+    m_componentDestroyQueue.clear();
     m_scenes.clear();
     if (g_current == this) g_current = m_previous;
 }
@@ -210,13 +215,13 @@ void World::MarkPending(GameObject* go) {
 void World::Destroy(GameObject* go) {
     if (!go || go->m_pendingDestroy) return;
     MarkPending(go);
-    m_destroyQueue.push_back(go);
+    m_destroyQueue.emplace_back(go);
 }
 
 void World::Destroy(Component* c) {
     if (!c || c->m_destroyed) return;
     c->m_destroyed = true; // GetComponent stops finding it at once
-    m_componentDestroyQueue.push_back(c);
+    m_componentDestroyQueue.emplace_back(c);
 }
 
 void World::DontDestroyOnLoad(GameObject* go) {
@@ -239,15 +244,14 @@ void World::MoveToScene(GameObject* go, Scene* scene) {
 void World::ProcessDestroys() {
     // OnDestroy may destroy more; keep going until both queues are empty.
     while (!m_destroyQueue.empty() || !m_componentDestroyQueue.empty()) {
-        std::vector<Component*> comps;
+        std::vector<Ref<Component>> comps;
         comps.swap(m_componentDestroyQueue);
-        for (Component* c : comps)
-            DestroyComponentNow(c);
-        std::vector<GameObject*> objs;
+        for (auto& c : comps)
+            if (Component* live = c.Get()) DestroyComponentNow(live);
+        std::vector<Ref<GameObject>> objs;
         objs.swap(m_destroyQueue);
-        // A parent queued after its child must not free the child twice: drop entries freed meanwhile.
-        std::vector<Ref<GameObject>> refs(objs.begin(), objs.end());
-        for (auto& r : refs)
+        // Entries freed meanwhile (with a parent queued before them) read as empty.
+        for (auto& r : objs)
             if (GameObject* go = r.Get()) DestroyTree(go);
     }
 }

@@ -66,6 +66,8 @@ public:
 
     // The world game code runs in (one per process; tests make their own).
     static World* Current();
+    // Unique for each world made in this process, so per-world state can tell a new world at an old address.
+    uint64_t Serial() const { return m_serial; }
 
     const TimeState& Time() const { return m_time; }
     void SetFixedDeltaTime(double seconds) { m_time.fixedDeltaTime = seconds; }
@@ -170,8 +172,9 @@ private:
     bool m_listHoles[3] = {false, false, false};
     int m_listDepth[3] = {0, 0, 0};
     std::vector<Component*> m_startQueue;
-    std::vector<GameObject*> m_destroyQueue;
-    std::vector<Component*> m_componentDestroyQueue;
+    // Handles, not pointers: a queued object may be freed first with its parent or its scene.
+    std::vector<Ref<GameObject>> m_destroyQueue;
+    std::vector<Ref<Component>> m_componentDestroyQueue;
     std::vector<std::shared_ptr<AsyncOperation>> m_sceneOps;
 
     RoutineScheduler m_routines;
@@ -179,6 +182,7 @@ private:
     std::unique_ptr<TemplateLibrary> m_templates;
     TextLoader m_textLoader;
     World* m_previous = nullptr;
+    uint64_t m_serial = 0;
 };
 
 } // namespace engine

@@ -187,3 +187,24 @@ TEST_F(WorldTest, SceneLoadCompletesOnALaterFrameIntoTheActiveScene) {
     EXPECT_TRUE(logs.Contains("scene Broken: not valid JSON"));
     EXPECT_TRUE(logs.Contains("scene not found: Missing"));
 }
+
+TEST(WorldTeardown, PendingDestroysAndUnloadedScenesFreeEachObjectOnce) {
+    {
+        World w;
+        GameObject* parent = w.CreateObject("parent");
+        GameObject* child = w.CreateObject("child", &parent->GetTransform());
+        child->AddComponent<Probe>();
+        w.Destroy(child->GetComponent<Probe>());
+        w.Destroy(child);
+        w.Destroy(parent);
+    } // the world goes while destroys are still queued
+    World w;
+    w.SetTextLoader([](const std::string&) -> std::optional<std::string> { return R"({"objects": [{"name": "a"}]})"; });
+    w.LoadSceneAsync("S");
+    w.RunFrames(1);
+    GameObject* a = w.GetScene("S")->Find("a");
+    w.Destroy(a);
+    w.UnloadSceneAsync("S"); // frees a before its queued destroy comes round
+    w.RunFrames(2);
+    EXPECT_EQ(w.GetScene("S"), nullptr);
+}

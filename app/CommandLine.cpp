@@ -1,0 +1,89 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <set>
+
+namespace {
+// Options that take a value; the rest are switches.
+const std::set<std::string> kValued = {"--chart", "--bpm", "--steer", "--data-dir", "--level", "--screenshot",
+                                       "--frames", "--songs", "--width", "--height"};
+const std::set<std::string> kSwitches = {"--help", "--json", "--headless", "--verbose", "--autoplay"};
+} // namespace
+
+CommandLine CommandLine::Parse(int argc, char** argv) {
+    CommandLine cl;
+    int i = 1;
+    if (i < argc && argv[i][0] != '-') cl.command = argv[i++];
+    for (; i < argc; ++i) {
+        std::string a = argv[i];
+        if (kSwitches.count(a)) {
+            cl.options.emplace_back(a, "");
+        } else if (kValued.count(a)) {
+            if (i + 1 >= argc) {
+                cl.errors.push_back(a + " needs a value");
+                break;
+            }
+            cl.options.emplace_back(a, argv[++i]);
+        } else if (a == "-h") {
+            cl.options.emplace_back("--help", "");
+        } else {
+            cl.errors.push_back("unknown option " + a);
+        }
+    }
+    if (!cl.command.empty() && cl.command != "simulate") cl.errors.push_back("unknown command " + cl.command);
+    return cl;
+}
+
+bool CommandLine::Has(const std::string& name) const {
+    for (auto& [k, v] : options)
+        if (k == name) return true;
+    return false;
+}
+
+std::optional<std::string> CommandLine::Get(const std::string& name) const {
+    for (auto it = options.rbegin(); it != options.rend(); ++it)
+        if (it->first == name) return it->second;
+    return std::nullopt;
+}
+
+std::optional<float> CommandLine::GetFloat(const std::string& name) const {
+    auto v = Get(name);
+    if (!v) return std::nullopt;
+    float f = 0;
+    auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), f);
+    if (ec != std::errc() || p != v->data() + v->size() || !std::isfinite(f)) return std::nullopt;
+    return f;
+}
+
+std::optional<int> CommandLine::GetInt(const std::string& name) const {
+    auto v = Get(name);
+    if (!v) return std::nullopt;
+    int n = 0;
+    auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+    if (ec != std::errc() || p != v->data() + v->size()) return std::nullopt;
+    return n;
+}
+
+const char* UsageText() {
+    return R"(Tempo Trail: a music runner. Steer the runner along a road of tiles laid out from a song's notes.
+
+Usage:
+  tempotrail [options]                 open the game window and play (headless without a display)
+  tempotrail simulate --chart FILE --bpm N [--steer auto|none] [--json] [--verbose]
+                                       play a note chart headless and report, note by note, whether the
+                                       runner came down on each tile (a chart author's check); exit
+                                       status 0 finished, 1 failed, 2 chart unusable
+
+Options:
+  --level CHART --bpm N    play a chart straight away, without the menus (developer entry)
+  --steer auto|none        with --level: steer by script (auto) or leave it to the mouse (none, default)
+  --headless               no window and no sound device; runs on the manual clock and exits
+  --autoplay [--songs N]   play songs through the whole flow with scripted taps and steering
+  --screenshot FILE        render offscreen and write a PNG after --frames N frames (default 60)
+  --width W --height H     window or screenshot size in pixels (default 540 x 960)
+  --data-dir DIR           the writable data folder (also TEMPOTRAIL_DATA_DIR)
+  --verbose                write the game log to stderr (simulate keeps it quiet by default)
+  --help                   this text
+)";
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+// The game binary's command line: a command word (or none) and --options with values.
+struct CommandLine {
+    std::string command; // "simulate", or empty for the game itself
+    std::vector<std::pair<std::string, std::string>> options;
+    std::vector<std::string> errors;
+
+    static CommandLine Parse(int argc, char** argv);
+    bool Has(const std::string& name) const;
+    std::optional<std::string> Get(const std::string& name) const;
+    std::optional<float> GetFloat(const std::string& name) const;
+    std::optional<int> GetInt(const std::string& name) const;
+};
+
+const char* UsageText();

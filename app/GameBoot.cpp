@@ -1,0 +1,39 @@
+#include "app/GameBoot.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/World.h"
+#include "engine/files/Paths.h"
+#include "engine/files/Resources.h"
+#include "engine/input/Input.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/render/RenderSystem.h"
+#include "game/level/LevelTypes.h"
+
+GameBoot::GameBoot(engine::World& world, const Options& options) : m_world(world) {
+    if (!options.dataDir.empty()) engine::Paths::SetDataFolder(options.dataDir);
+    world.SetTextLoader([](const std::string& path) { return engine::Resources::LoadText(path); });
+    RegisterTypes();
+    engine::PhysicsWorld::Of(world);
+    engine::Input::Attach(world);
+    m_prefs = options.persistentPrefs
+                  ? engine::PreferenceStore::OpenFile((engine::Paths::DataFolder() / "prefs.db").string())
+                  : engine::PreferenceStore::InMemory();
+    engine::SetPrefs(m_prefs.get());
+    // Every value set in a frame is durable by the end of it.
+    world.onEndOfFrame.Add([] { engine::Prefs().Commit(); });
+}
+
+GameBoot::~GameBoot() {
+    engine::Input::Detach();
+    if (m_prefs) m_prefs->Commit();
+    engine::SetPrefs(nullptr);
+}
+
+void GameBoot::RegisterTypes() {
+    engine::RenderSystem::RegisterComponents();
+    engine::BoxCollider::RegisterType();
+    engine::Animator::RegisterType();
+    RegisterLevelTypes();
+}

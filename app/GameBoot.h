@@ -1,0 +1,28 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace engine {
+class World;
+class PreferenceStore;
+} // namespace engine
+
+// Wires the engine services into a world and makes the game's types known: built-in resources, trigger
+// contacts, pointer input, tweens, the preference store and every component type templates may name.
+class GameBoot {
+public:
+    struct Options {
+        bool persistentPrefs = false; // the player's store in the data folder; else in memory
+        std::string dataDir;          // overrides the data folder when set
+    };
+    GameBoot(engine::World& world, const Options& options);
+    ~GameBoot();
+    GameBoot(const GameBoot&) = delete;
+    GameBoot& operator=(const GameBoot&) = delete;
+
+    static void RegisterTypes();
+
+private:
+    engine::World& m_world;
+    std::unique_ptr<engine::PreferenceStore> m_prefs;
+};

@@ -1,0 +1,148 @@
+#include "engine/audio/Mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+Mixer::Mixer(int frequency, int channels)
+    : m_frequency(frequency > 0 ? frequency : 44100), m_channels(std::clamp(channels, 1, 2)) {}
+
+std::shared_ptr<Mixer::Voice> Mixer::AddVoice() {
+    auto voice = std::make_shared<Voice>();
+    std::lock_guard lock(m_mutex);
+    m_voices.push_back(voice);
+    return voice;
+}
+
+void Mixer::RemoveVoice(const std::shared_ptr<Voice>& voice) {
+    std::lock_guard lock(m_mutex);
+    std::erase(m_voices, voice);
+}
+
+void Mixer::SetListenerVolume(float volume) {
+    std::lock_guard lock(m_mutex);
+    m_listenerVolume = std::clamp(volume, 0.0f, 1.0f);
+}
+
+float Mixer::GetListenerVolume() const {
+    std::lock_guard lock(m_mutex);
+    return m_listenerVolume;
+}
+
+void Mixer::SetClock(std::function<double()> clock) {
+    std::lock_guard lock(m_mutex);
+    m_clock = std::move(clock);
+    m_lastMixClock = m_clock ? m_clock() : 0;
+    m_lastMixFrames = 0;
+}
+
+double Mixer::PendingFrames() const {
+    if (!m_clock || m_lastMixFrames == 0) return 0;
+    double played = (m_clock() - m_lastMixClock) * m_frequency;
+    return std::clamp(m_lastMixFrames - played, 0.0, static_cast<double>(m_lastMixFrames));
+}
+
+double Mixer::HeardFrame(const Voice& voice) const {
+    double at = static_cast<double>(voice.frame) + voice.fraction;
+    if (!voice.clip || voice.mixedSinceSeek == 0) return at;
+    double step = static_cast<double>(voice.clip->GetFrequency()) / m_frequency;
+    at -= std::min(PendingFrames(), static_cast<double>(voice.mixedSinceSeek)) * step;
+    if (at < 0) {
+        double len = static_cast<double>(voice.clip->GetFrames());
+        at = voice.loop && len > 0 ? std::fmod(at, len) + len : 0;
+    }
+    return at;
+}
+
+void Mixer::Mix(float* out, int frames) {
+    std::fill(out, out + static_cast<size_t>(frames) * m_channels, 0.0f);
+    std::lock_guard lock(m_mutex);
+    if (frames <= 0) return;
+    float listener = m_listenerVolume;
+    for (auto& voice : m_voices)
+        if (voice->playing && voice->clip) MixVoice(*voice, out, frames, listener);
+    for (size_t i = 0, n = static_cast<size_t>(frames) * m_channels; i < n; ++i)
+        out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    m_mixedFrames += frames;
+    if (m_clock) {
+        m_lastMixClock = m_clock();
+        m_lastMixFrames = frames;
+    }
+}
+
+void Mixer::MixVoice(Voice& v, float* out, int frames, float listener) {
+    const AudioClip& clip = *v.clip;
+    const std::int64_t length = clip.GetFrames();
+    if (length <= 0) {
+        v.playing = false;
+        return;
+    }
+    const float* data = clip.GetData().data();
+    const int inCh = clip.GetChannels();
+    const float to = v.volume * listener;
+    const float from = v.appliedGain < 0 ? to : v.appliedGain;
+    const float slope = (to - from) / static_cast<float>(frames);
+    auto put = [&](int i, float left, float right) {
+        float g = from + slope * static_cast<float>(i + 1);
+        if (m_channels == 2) {
+            out[2 * i] += left * g;
+            out[2 * i + 1] += right * g;
+        } else {
+            out[i] += 0.5f * (left + right) * g;
+        }
+    };
+
+    int mixed = 0;
+    if (clip.GetFrequency() == m_frequency && v.fraction == 0) {
+        // Same rate: copy frame by frame, exact to the sample.
+        while (mixed < frames) {
+            std::int64_t avail = length - v.frame;
+            int n = static_cast<int>(std::min<std::int64_t>(avail, frames - mixed));
+            const float* src = data + v.frame * inCh;
+            if (inCh == 2)
+                for (int i = 0; i < n; ++i)
+                    put(mixed + i, src[2 * i], src[2 * i + 1]);
+            else
+                for (int i = 0; i < n; ++i)
+                    put(mixed + i, src[i], src[i]);
+            mixed += n;
+            v.frame += n;
+            if (v.frame >= length) {
+                if (!v.loop) break;
+                v.frame = 0;
+            }
+        }
+    } else {
+        // Another rate: step through the clip with linear interpolation.
+        const double step = static_cast<double>(clip.GetFrequency()) / m_frequency;
+        while (mixed < frames && v.frame < length) {
+            std::int64_t next = v.frame + 1;
+            if (next >= length) next = v.loop ? 0 : -1;
+            float f = static_cast<float>(v.fraction);
+            float l0 = clip.Sample(v.frame, 0), r0 = clip.Sample(v.frame, 1);
+            float l1 = next >= 0 ? clip.Sample(next, 0) : 0.0f, r1 = next >= 0 ? clip.Sample(next, 1) : 0.0f;
+            put(mixed, l0 + (l1 - l0) * f, r0 + (r1 - r0) * f);
+            ++mixed;
+            v.fraction += step;
+            while (v.fraction >= 1.0) {
+                v.fraction -= 1.0;
+                if (++v.frame >= length) {
+                    if (!v.loop) break;
+                    v.frame = 0;
+                }
+            }
+        }
+    }
+    v.appliedGain = to;
+    v.mixedSinceSeek += mixed;
+    if (v.frame >= length) {
+        // Finished: like a source that reached its end, it rewinds and stops.
+        v.playing = false;
+        v.frame = 0;
+        v.fraction = 0;
+        v.mixedSinceSeek = 0;
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+
+namespace engine {
+
+// Sums the playing voices into interleaved float frames. Both devices drive it: the SDL device from its audio
+// callback, the null device from the game clock. One mutex guards every voice; the game thread only holds it
+// for a field update or a position read, the audio thread for one buffer.
+class Mixer {
+public:
+    // One playing slot; owned by an AudioSource, read by the mixer. Touch only under Lock().
+    struct Voice {
+        std::shared_ptr<const AudioClip> clip;
+        std::int64_t frame = 0; // next clip frame to mix
+        double fraction = 0;    // position between frames when the clip's rate differs from the output's
+        bool playing = false;
+        bool loop = false;
+        float volume = 1;
+        // Gain used at the end of the last buffer; the next buffer ramps from it to volume x listener volume,
+        // so volume changes do not click. Below 0: start at the target (a fresh start has nothing to ramp
+        // from).
+        float appliedGain = -1;
+        std::int64_t mixedSinceSeek = 0; // output frames mixed since the position was last set
+    };
+
+    Mixer(int frequency, int channels);
+
+    int GetFrequency() const { return m_frequency; }
+    int GetChannels() const { return m_channels; }
+
+    std::unique_lock<std::mutex> Lock() const { return std::unique_lock(m_mutex); }
+
+    std::shared_ptr<Voice> AddVoice();
+    void RemoveVoice(const std::shared_ptr<Voice>& voice);
+
+    void SetListenerVolume(float volume);
+    float GetListenerVolume() const;
+
+    // Fills `frames` output frames (overwriting `out`) and advances every playing voice.
+    void Mix(float* out, int frames);
+
+    // Devices with an output buffer tell the mixer how to read a monotonic clock in seconds; the mixer then
+    // knows how much of the last buffer is still waiting to be heard. Without a clock nothing is pending.
+    void SetClock(std::function<double()> clock);
+
+    // Under Lock(): the clip frame being heard now (fractional), allowing for mixed frames not yet played.
+    double HeardFrame(const Voice& voice) const;
+    // Under Lock(): output frames mixed but not yet heard.
+    double PendingFrames() const;
+    // Under Lock(): output frames mixed since the mixer was made.
+    std::int64_t GetMixedFrames() const { return m_mixedFrames; }
+
+private:
+    void MixVoice(Voice& voice, float* out, int frames, float listener);
+
+    const int m_frequency;
+    const int m_channels;
+    mutable std::mutex m_mutex;
+    std::vector<std::shared_ptr<Voice>> m_voices;
+    float m_listenerVolume = 1;
+    std::int64_t m_mixedFrames = 0;
+    std::function<double()> m_clock;
+    double m_lastMixClock = 0;
+    int m_lastMixFrames = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "engine/audio/AudioClip.h"
+
+namespace engine {
+
+// MPEG audio to a clip, decoded whole ahead of play so a seek lands on the exact sample. Gapless: the
+// encoder's delay and padding, when the stream records them, are cut, so frame 0 of the clip is the first
+// frame that was encoded. The result is converted to `frequency` (0 keeps the stream's own rate).
+class Mp3Decoder {
+public:
+    // Null and a log line when the bytes hold no decodable audio.
+    static std::shared_ptr<AudioClip> DecodeBytes(std::span<const std::uint8_t> bytes, std::string name,
+                                                  int frequency);
+    // The clip's name is the file name without folder and extension.
+    static std::shared_ptr<AudioClip> DecodeFile(const std::string& path, int frequency);
+};
+
+} // namespace engine

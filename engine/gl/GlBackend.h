@@ -1,0 +1,63 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include <epoxy/gl.h>
+
+#include "engine/gl/GlShader.h"
+#include "engine/render/RenderBackend.h"
+
+namespace engine {
+
+// Draws render lists with OpenGL 3.3 core: a sky gradient behind each camera, instanced meshes with the
+// lit, unlit and additive shaders (directional light, soft hemisphere ambient, distance fog, emission),
+// particles and trails from one streamed buffer, then the 2D overlay. Needs a current GL context for its
+// whole life; meshes are uploaded once, on first use.
+//
+// The engine's axes are left-handed (Z forward); the camera's view matrix flips Z into OpenGL's view
+// space, which mirrors the winding of every triangle, so front faces are the clockwise ones here.
+class GlBackend : public IRenderBackend {
+public:
+    // Null, with a log line, when the context is older than 3.3 or a shader fails to build.
+    static std::unique_ptr<GlBackend> Create();
+    ~GlBackend() override;
+
+    void Submit(const RenderList& list) override;
+    uint32_t CreateTexture(int width, int height, const uint8_t* rgba) override;
+    void UpdateTexture(uint32_t id, int x, int y, int width, int height, const uint8_t* rgba) override;
+    void DestroyTexture(uint32_t id) override;
+    // The default framebuffer as last drawn (call before the buffers are swapped).
+    std::optional<Image> ReadPixels() override;
+
+    // GPU time is not measured; this is the number of draw calls the last Submit issued.
+    int LastDrawCalls() const { return m_drawCalls; }
+
+private:
+    GlBackend() = default;
+    bool Init();
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+    };
+    GpuMesh& Upload(const class Mesh& mesh);
+    void DrawPass(const RenderList& list, const struct CameraPass& pass);
+    void DrawOverlay(const RenderList& list);
+    void SetBlend(uint8_t blend);
+
+    GlShader m_mesh, m_sky, m_dynamic, m_overlay;
+    std::unordered_map<uint32_t, GpuMesh> m_meshes;
+    std::unordered_map<uint32_t, GLuint> m_textures;
+    uint32_t m_nextTexture = 1;
+    GLuint m_white = 0;
+    GLuint m_instanceVbo = 0;
+    size_t m_instanceCapacity = 0;
+    GLuint m_dynamicVao = 0, m_dynamicVbo = 0;
+    size_t m_dynamicCapacity = 0;
+    GLuint m_overlayVao = 0, m_overlayVbo = 0;
+    size_t m_overlayCapacity = 0;
+    GLuint m_skyVao = 0;
+    int m_width = 0, m_height = 0;
+    int m_drawCalls = 0;
+};
+
+} // namespace engine

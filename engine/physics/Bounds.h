@@ -1,0 +1,3 @@
+#pragma once
+// Shared by contacts and rendering.
+#include "engine/core/Bounds.h"

@@ -1,0 +1,310 @@
+#include "engine/sdl/SdlApp.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <SDL.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/gl/GlBackend.h"
+#include "engine/input/Input.h"
+#include "engine/input/Screen.h"
+#include "engine/render/PngWriter.h"
+#include "engine/render/RenderSystem.h"
+
+namespace engine {
+namespace {
+
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+int MouseButtonOf(uint8_t sdlButton) {
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_RIGHT:
+        return 1;
+    case SDL_BUTTON_MIDDLE:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+std::optional<Key> KeyOf(SDL_Keycode k) {
+    switch (k) {
+    case SDLK_BACKSPACE:
+        return Key::Backspace;
+    case SDLK_DELETE:
+        return Key::Delete;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return Key::Return;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        return Key::Escape;
+    case SDLK_LEFT:
+        return Key::Left;
+    case SDLK_RIGHT:
+        return Key::Right;
+    case SDLK_UP:
+        return Key::Up;
+    case SDLK_DOWN:
+        return Key::Down;
+    case SDLK_HOME:
+        return Key::Home;
+    case SDLK_END:
+        return Key::End;
+    case SDLK_TAB:
+        return Key::Tab;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+SdlApp::SdlApp(World& world, const SdlAppOptions& options) : m_world(world), m_options(options) {}
+
+std::unique_ptr<SdlApp> SdlApp::Create(World& world, const SdlAppOptions& options) {
+    std::unique_ptr<SdlApp> app(new SdlApp(world, options));
+    if (!app->Init()) return nullptr;
+    return app;
+}
+
+bool SdlApp::Init() {
+    if (!m_options.offscreen && !HasDisplay()) {
+        Log::Info("no display: rendering offscreen");
+        m_options.offscreen = true;
+    }
+    if (m_options.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // Touch arrives as touch; engine::Input makes the mouse from the first finger itself.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Error(std::string("cannot start the video system: ") + SDL_GetError());
+        return false;
+    }
+    m_videoStarted = true;
+
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (m_options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    for (int samples : {m_options.msaa, 0}) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, std::max(0, samples));
+        m_window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    std::max(1, m_options.width), std::max(1, m_options.height), flags);
+        if (m_window) m_context = SDL_GL_CreateContext(m_window);
+        if (m_context) break;
+        if (m_window) SDL_DestroyWindow(m_window);
+        m_window = nullptr;
+        if (samples == 0) break;
+    }
+    if (!m_context) {
+        Log::Error(std::string("cannot create an OpenGL 3.3 window: ") + SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(m_window, m_context);
+    if (SDL_GL_SetSwapInterval(m_options.vsync ? 1 : 0) != 0 && m_options.vsync)
+        Log::Info("vsync is not available; frames are paced by the clock");
+    m_backend = GlBackend::Create();
+    if (!m_backend) return false;
+    RenderSystem::RegisterComponents();
+    m_render = std::make_unique<RenderSystem>(m_world, *m_backend);
+    UpdateScreen();
+
+    Input::Attach(m_world, [this] { Pump(); });
+    m_renderHook = Action([this] { RenderFrame(); });
+    m_world.onRender.Add(m_renderHook);
+    return true;
+}
+
+SdlApp::~SdlApp() {
+    if (m_renderHook) {
+        m_world.onRender.Remove(m_renderHook);
+        Input::Detach();
+        Input::Reset();
+    }
+    m_render.reset();
+    m_backend.reset();
+    if (m_context) SDL_GL_DeleteContext(m_context);
+    if (m_window) SDL_DestroyWindow(m_window);
+    if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlApp::UpdateScreen() {
+    SDL_GetWindowSize(m_window, &m_windowSize.x, &m_windowSize.y);
+    SDL_GL_GetDrawableSize(m_window, &m_drawable.x, &m_drawable.y);
+    m_drawable = glm::max(m_drawable, glm::ivec2(1));
+    m_windowSize = glm::max(m_windowSize, glm::ivec2(1));
+    float dpi = 96.f;
+    const int display = SDL_GetWindowDisplayIndex(m_window);
+    float ddpi = 0.f;
+    if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0.f) dpi = ddpi;
+    dpi *= static_cast<float>(m_drawable.x) / static_cast<float>(m_windowSize.x);
+    Screen::Set(m_drawable.x, m_drawable.y, dpi);
+}
+
+glm::vec2 SdlApp::FromWindow(float x, float y) const {
+    const float sx = static_cast<float>(m_drawable.x) / static_cast<float>(m_windowSize.x);
+    const float sy = static_cast<float>(m_drawable.y) / static_cast<float>(m_windowSize.y);
+    return {x * sx, static_cast<float>(m_drawable.y) - y * sy};
+}
+
+int SdlApp::FingerSlot(long long fingerId, bool create) {
+    auto it = m_fingers.find(fingerId);
+    if (it != m_fingers.end()) return it->second;
+    if (!create) return -1;
+    int slot = 0;
+    for (bool taken = true; taken; ++slot) {
+        taken = false;
+        for (auto& [id, s] : m_fingers)
+            if (s == slot) taken = true;
+        if (!taken) break;
+    }
+    m_fingers[fingerId] = slot;
+    return slot;
+}
+
+void SdlApp::Pump() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        HandleEvent(e);
+}
+
+void SdlApp::HandleEvent(const SDL_Event& e) {
+    using Kind = PointerEvent::Kind;
+    switch (e.type) {
+    case SDL_QUIT:
+        m_quit = true;
+        break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+            UpdateScreen();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            m_minimised = true;
+            m_world.SetApplicationPaused(true);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            if (m_minimised) {
+                m_minimised = false;
+                m_world.SetApplicationPaused(false);
+            }
+            UpdateScreen();
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_APP_WILLENTERBACKGROUND:
+        m_world.SetApplicationPaused(true);
+        break;
+    case SDL_APP_DIDENTERFOREGROUND:
+        m_world.SetApplicationPaused(false);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
+        const int b = MouseButtonOf(e.button.button);
+        if (b < 0) break;
+        Input::InjectPointer(e.type == SDL_MOUSEBUTTONDOWN ? Kind::Down : Kind::Up, b,
+                             FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+        Input::InjectScroll(glm::vec2(e.wheel.preciseX, e.wheel.preciseY) * flip);
+        break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (auto k = KeyOf(e.key.keysym.sym)) Input::InjectKey(*k, e.type == SDL_KEYDOWN);
+        break;
+    case SDL_TEXTINPUT:
+        Input::InjectText(e.text.text);
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        Input::InjectPointer(Kind::Move, 0,
+                             FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        const int slot = FingerSlot(static_cast<long long>(e.tfinger.fingerId), e.type == SDL_FINGERDOWN);
+        if (slot < 0) break;
+        // Finger positions are fractions of the window.
+        const glm::vec2 p(e.tfinger.x * static_cast<float>(m_drawable.x),
+                          (1.f - e.tfinger.y) * static_cast<float>(m_drawable.y));
+        const Kind kind = e.type == SDL_FINGERDOWN ? Kind::Down
+                          : e.type == SDL_FINGERUP ? Kind::Up
+                                                   : Kind::Move;
+        Input::InjectPointer(kind, Input::kTouchBase + slot, p);
+        if (e.type == SDL_FINGERUP) m_fingers.erase(static_cast<long long>(e.tfinger.fingerId));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void SdlApp::RenderFrame() {
+    if (m_minimised && !m_capture) return;
+    m_render->Render();
+    if (m_capture) {
+        m_captured = m_backend->ReadPixels();
+        m_capture = false;
+    }
+    SDL_GL_SwapWindow(m_window);
+}
+
+void SdlApp::Pace(double frameStart) {
+    if (!m_options.pace || m_options.targetFps <= 0) return;
+    const double target = 1.0 / m_options.targetFps;
+    const double spent =
+        static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency() - frameStart;
+    // Whole milliseconds, a little short: vsync (when present) settles the rest.
+    const double wait = target - spent - 0.001;
+    if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+}
+
+bool SdlApp::RunFrames(int n) {
+    const double step = 1.0 / (m_options.targetFps > 0 ? m_options.targetFps : 60);
+    for (int i = 0; i < n && !m_quit; ++i) {
+        const double start = static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency();
+        if (ManualClock* manual = m_world.Manual()) manual->Advance(step);
+        m_world.Frame();
+        Pace(start);
+    }
+    return !m_quit;
+}
+
+int SdlApp::Run() {
+    while (!m_quit)
+        RunFrames(1);
+    return 0;
+}
+
+bool SdlApp::SaveCapturedFrame(const std::string& path) const {
+    if (!m_captured) {
+        Log::Error("screenshot " + path + ": no frame was captured");
+        return false;
+    }
+    return PngWriter::Write(path, *m_captured);
+}
+
+} // namespace engine

@@ -1,0 +1,57 @@
+#include "engine/sdl/SdlAudioDevice.h"
+
+#include <SDL.h>
+#include <string>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+SdlAudioDevice::SdlAudioDevice(int frequency, int channels) : AudioDevice(frequency, channels) {}
+
+std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(int frequency, int bufferFrames) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Log::Error(std::string("SdlAudioDevice: no audio: ") + SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<SdlAudioDevice> device(new SdlAudioDevice(frequency, 2));
+    SDL_AudioSpec want{};
+    want.freq = frequency;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = static_cast<Uint16>(bufferFrames);
+    want.callback = &SdlAudioDevice::Callback;
+    want.userdata = device.get();
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the hardware wants, so the mixer's rate is the one asked.
+    device->m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device->m_device == 0) {
+        Log::Error(std::string("SdlAudioDevice: cannot open the output: ") + SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    device->m_bufferFrames = have.samples;
+    const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+    device->m_mixer->SetClock([ticks] { return static_cast<double>(SDL_GetPerformanceCounter()) / ticks; });
+    Log::Info("SdlAudioDevice: " + std::to_string(have.freq) + " Hz, " + std::to_string(have.samples) +
+              "-frame buffer on " + (SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?"));
+    SDL_PauseAudioDevice(device->m_device, 0);
+    return device;
+}
+
+SdlAudioDevice::~SdlAudioDevice() {
+    if (m_device != 0) {
+        // Closing waits for a running callback, so the mixer is not used after this.
+        SDL_CloseAudioDevice(m_device);
+        m_mixer->SetClock(nullptr);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+void SdlAudioDevice::Callback(void* self, std::uint8_t* stream, int bytes) {
+    auto* device = static_cast<SdlAudioDevice*>(self);
+    const int frames = bytes / static_cast<int>(sizeof(float) * 2);
+    device->m_mixer->Mix(reinterpret_cast<float*>(stream), frames);
+}
+
+} // namespace engine

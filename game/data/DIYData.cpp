@@ -1,0 +1,42 @@
+#include "game/data/DIYData.h"
+
+#include <cstdint>
+
+#include "engine/prefs/PreferenceStore.h"
+
+namespace TernGames {
+
+int DIYData::SongIdOf(std::string_view name) {
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : name) {
+        hash ^= c;
+        hash *= 16777619u;
+    }
+    const int32_t value = static_cast<int32_t>(hash);
+    // Negating INT32_MIN is undefined; it is already non-positive.
+    return value > 0 ? -value : value;
+}
+
+void DIYData::GetFromPresis(const std::string& name) {
+    songName = name;
+    songId = SongIdOf(name);
+    const std::string id = std::to_string(songId);
+    engine::PreferenceStore& prefs = engine::Prefs();
+    audioPath = prefs.GetString("DIYaudioPath" + id, "");
+    noteName = prefs.GetString("DIYnoteName" + id, noteName);
+    speed = prefs.GetInt("DIYspeed" + id, speed);
+    type = prefs.GetInt("DIYtype" + id, type);
+    videoId = prefs.GetString("DIYvideoId" + id, videoId);
+}
+
+void DIYData::WriteToPresis() const {
+    const std::string id = std::to_string(songId);
+    engine::PreferenceStore& prefs = engine::Prefs();
+    prefs.SetString("DIYaudioPath" + id, audioPath);
+    prefs.SetString("DIYnoteName" + id, noteName);
+    prefs.SetInt("DIYspeed" + id, speed);
+    prefs.SetInt("DIYtype" + id, type);
+    prefs.SetString("DIYvideoId" + id, videoId);
+}
+
+} // namespace TernGames

@@ -1,0 +1,80 @@
+#include "game/data/DataHooks.h"
+
+#include <utility>
+
+#include "engine/device/Device.h"
+#include "engine/prefs/PreferenceStore.h"
+
+namespace TernGames {
+namespace {
+
+struct Hooks {
+    std::function<float()> bpmRatio;
+    std::function<std::string()> language;
+    std::function<std::string()> channel;
+    std::function<void()> addSongTotal;
+    DataHooks::MusicBridge music;
+};
+
+Hooks& hooks() {
+    static Hooks h;
+    return h;
+}
+
+} // namespace
+
+float DataHooks::BpmRatio() {
+    return hooks().bpmRatio ? hooks().bpmRatio() : 1.0f;
+}
+void DataHooks::SetBpmRatio(std::function<float()> hook) {
+    hooks().bpmRatio = std::move(hook);
+}
+
+std::string DataHooks::Language() {
+    if (hooks().language) return hooks().language();
+    std::string stored = engine::Prefs().GetString("Language", "");
+    if (!stored.empty()) return stored;
+    const std::string system = engine::Device::SystemLanguage();
+    if (system == "Chinese") return "ChineseSimplified";
+    if (system.empty() || system == "Unknown") return "English";
+    return system;
+}
+void DataHooks::SetLanguage(std::function<std::string()> hook) {
+    hooks().language = std::move(hook);
+}
+
+std::string DataHooks::Channel() {
+    return hooks().channel ? hooks().channel() : engine::Prefs().GetString("OtherChannel", "");
+}
+void DataHooks::SetChannel(std::function<std::string()> hook) {
+    hooks().channel = std::move(hook);
+}
+
+void DataHooks::AddSongTotal() {
+    if (hooks().addSongTotal) hooks().addSongTotal();
+}
+void DataHooks::SetAddSongTotal(std::function<void()> hook) {
+    hooks().addSongTotal = std::move(hook);
+}
+
+bool DataHooks::GetPermission1() {
+    return hooks().music.GetPermission1 ? hooks().music.GetPermission1() : true;
+}
+void DataHooks::NewClip() {
+    if (hooks().music.newclip) hooks().music.newclip();
+}
+int DataHooks::ListCount() {
+    return hooks().music.listcount ? hooks().music.listcount() : 0;
+}
+std::string DataHooks::GetMusic(int index) {
+    return hooks().music.getMusic ? hooks().music.getMusic(index) : std::string();
+}
+void DataHooks::SetMusicBridge(MusicBridge bridge) {
+    hooks().music = std::move(bridge);
+}
+
+void DataHooks::Reset() {
+    hooks() = Hooks{};
+}
+
+} // namespace TernGames

@@ -1,0 +1,67 @@
+#include "game/level/IObstacleGen.h"
+
+#include "engine/core/Templates.h"
+#include "engine/core/World.h"
+#include "game/level/GameManager.h"
+#include "game/level/SceneManager.h"
+#include "game/level/SceneMusicNote.h"
+#include "game/shell/GameLog.h"
+
+const char* ObstacleTypeName(ObstacleType type) {
+    switch (type) {
+    case ObstacleType::SoundRoad: return "SoundRoad";
+    case ObstacleType::ObstacleRoad: return "ObstacleRoad";
+    case ObstacleType::ObstacleOverSide: return "ObstacleOverSide";
+    case ObstacleType::Box: return "Box";
+    case ObstacleType::Flag: return "Flag";
+    }
+    return "Unknown";
+}
+
+engine::GameObject* IObstacleGen::Generate(engine::Transform* parent, std::vector<engine::GameObject*>* obsList) {
+    engine::World* world = engine::World::Current();
+    if (!world) return nullptr;
+    if (!m_loaded) {
+        std::string path = std::string("InMap/") + ObstacleTypeName(ObstacleType);
+        if (world->Templates().Load(path)) {
+            m_template = path;
+            m_loaded = true;
+        }
+    }
+    if (!m_loaded) {
+        TernGameLibs::GameLog::Error("撞击点预制体为空，类型 {0}，是不是预制体名字没配！", ObstacleTypeName(ObstacleType));
+        return nullptr;
+    }
+    engine::GameObject* go = world->Instantiate(m_template, parent);
+    if (!go) return nullptr;
+    go->GetTransform().SetLocalPosition({m_pos.x, m_pos.y + GetObsHight(), m_pos.z});
+    if (obsList) obsList->push_back(go);
+    m_go.Reset(go);
+    return go;
+}
+
+void MusicNoteGen::Generate(engine::GameObject* parentLeft, engine::GameObject* parentRight, float offset) {
+    SceneManager* scene = SceneManager::TryInstance();
+    engine::World* world = engine::World::Current();
+    if (!scene || scene->MusicNoteGoArray.empty() || !world || !parentLeft || !parentRight) return;
+    const std::string& path = scene->MusicNoteGoArray[static_cast<size_t>(m_index)];
+    const float k = static_cast<float>(m_zCnt);
+    const float space = static_cast<float>(GameManager::Instance()->MusicNoteSpace);
+    struct Side {
+        engine::GameObject* parent;
+        float dir;
+        int32_t leftRight;
+    };
+    for (Side side : {Side{parentLeft, -1.f, 1}, Side{parentRight, 1.f, 2}}) {
+        engine::GameObject* go = world->Instantiate(path, &side.parent->GetTransform());
+        if (!go) continue;
+        engine::Transform& t = go->GetTransform();
+        // forward * k * space + outward * (offset + 6.3) + down * 2, along the piece's own axes
+        t.SetLocalPosition(glm::vec3(0.f));
+        t.Translate(glm::vec3(side.dir * (offset + 6.3f), -2.f, k * space));
+        if (auto* note = go->GetComponent<SceneMusicNote>()) note->LeftRight = side.leftRight;
+    }
+    ++m_index;
+    ++m_zCnt;
+    if (m_index >= static_cast<int32_t>(scene->MusicNoteGoArray.size())) m_index = 0;
+}

@@ -1,0 +1,63 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "game/level/ObjTagType.h"
+
+// Makes one kind of road piece from its template "InMap/<type name>", loaded on first use and kept.
+class IObstacleGen {
+public:
+    explicit IObstacleGen(::ObstacleType type) : ObstacleType(type) {}
+    virtual ~IObstacleGen() = default;
+
+    ::ObstacleType ObstacleType;
+    void SetPos(const glm::vec3& pos) { m_pos = pos; }
+
+    // Extra height added to the piece's local position.
+    virtual float GetObsHight() { return 1.f; }
+    virtual engine::GameObject* Generate(engine::Transform* parent, std::vector<engine::GameObject*>* obsList);
+
+protected:
+    glm::vec3 m_pos{0.f};
+    bool m_loaded = false;
+    std::string m_template;
+    engine::Ref<engine::GameObject> m_go;
+};
+
+class SoundRoadGen : public IObstacleGen {
+public:
+    SoundRoadGen() : IObstacleGen(::ObstacleType::SoundRoad) {}
+    float GetObsHight() override { return 0.f; }
+};
+class ObstacleRoadGen : public IObstacleGen {
+public:
+    ObstacleRoadGen() : IObstacleGen(::ObstacleType::ObstacleRoad) {}
+    float GetObsHight() override { return 0.f; }
+};
+class ObstacleOverSideGen : public IObstacleGen {
+public:
+    ObstacleOverSideGen() : IObstacleGen(::ObstacleType::ObstacleOverSide) {}
+    float GetObsHight() override { return 0.f; }
+};
+class BoxGen : public IObstacleGen {
+public:
+    BoxGen() : IObstacleGen(::ObstacleType::Box) {}
+    float GetObsHight() override { return 0.f; }
+};
+class FlagGen : public IObstacleGen {
+public:
+    FlagGen() : IObstacleGen(::ObstacleType::Flag) {}
+    float GetObsHight() override { return 0.f; }
+};
+
+// Side decoration rows along both edges of the road, cycling through the level scene's templates.
+class MusicNoteGen {
+public:
+    void Generate(engine::GameObject* parentLeft, engine::GameObject* parentRight, float offset);
+    int32_t m_index = 0;
+    int32_t m_zCnt = 0;
+};

@@ -1,0 +1,4 @@
+#pragma once
+
+// Makes the level's component types known to templates and scene files by name.
+void RegisterLevelTypes();

@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "game/data/TableField.h"
+#include "game/data/TableResult.h"
+
+class NormalRoad;
+class ObstacleRoad;
+class RingData;
+
+enum class ExtendType : int32_t { NonExtend = 0, Extend = 1 };
+
+// The level's timeline: the start record, then one record per chart note in play order. Records are shared:
+// a tile, a strip or the game manager's current record keeps its record (and the chart's other notes, which
+// are allocated together) alive after the array is dropped.
+using RingDataArray = std::vector<std::shared_ptr<RingData>>;
+
+// One note of a song's chart: when it sounds, where its tile lies and what stands on it.
+class RingData {
+public:
+    // Read from the chart's columns.
+    int32_t Line = 0;
+    float Width = 0;
+    int32_t Height = 0;
+    int32_t Extend = 0;
+    int32_t StartTime = 0;
+    int32_t EndTime = 0;
+    int32_t SoundEffect = 0;
+    int32_t Volume = 0;
+    int32_t Item = 0;
+    int32_t Condition = 0;
+    std::string Action;
+    int32_t Color = 0;
+
+    // Filled by the road builder and the game manager. Neighbour links are weak so the array alone owns
+    // the chain; a link reads as empty once its record has gone with the level.
+    std::weak_ptr<RingData> lastRingData;
+    std::weak_ptr<RingData> NextRingData;
+    float FlyGravity = 0;
+    engine::Ref<::NormalRoad> NormalRoad;
+    engine::Ref<::ObstacleRoad> ObstacleRoadLeft;
+    engine::Ref<::ObstacleRoad> ObstacleRoadRight;
+    int32_t Num = 0;
+
+    static constexpr int32_t CenterLine = 256;
+    static constexpr int32_t BaseHeight = 10;
+
+    ::ExtendType ExtendType() const { return static_cast<::ExtendType>(Extend); }
+
+    // Sideways and height offsets of the record's tile from the road's origin.
+    float OffsetX(float offsetXRatio) const { return offsetXRatio * static_cast<float>(Line - CenterLine); }
+    float OffsetY(float minVerticalDis) const {
+        return minVerticalDis * static_cast<float>(Height - BaseHeight);
+    }
+
+    // A centre tile reaching from one second before the song up to the first note.
+    static std::shared_ptr<RingData> MakeStartRecord();
+
+    // Road position of a chart time: eight world units per beat, truncated toward zero. currentBpm is the
+    // effective tempo in beats per millisecond.
+    static int32_t RoadPosition(float currentBpm, int32_t timeMs);
+
+    // The chart text as the level's timeline: the start record followed by one record per note line.
+    // Missing for an empty chart or one with fewer than three lines; Failed when a cell does not convert.
+    static TernGames::TableResult<RingDataArray> ParseChart(std::string_view chartText);
+
+    // Numbers the records from 1 and links each to its neighbours.
+    static void Link(const RingDataArray& records);
+
+    static std::span<const TernGames::TableField<RingData>> TableFields();
+};

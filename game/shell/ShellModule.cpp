@@ -1,1 +1,0 @@
-// Game shell: shared utilities, sound player and native bridge.

@@ -1,0 +1,104 @@
+#include "tests/game/level/LevelFixture.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/level/NormalRoad.h"
+#include "game/level/ObstacleRoad.h"
+#include "game/level/RoadManager.h"
+
+namespace {
+
+class RoadManagerTest : public LevelFixture {
+protected:
+    void SetUp() override {
+        LevelFixture::SetUp();
+        UseSong(120.f);
+        gm->InitData();
+        auto op = world->LoadSceneAsync("PlayScene_1");
+        world->RunFrames(1);
+        ASSERT_TRUE(op->IsDone());
+        world->SetActiveScene(world->GetScene("PlayScene_1"));
+    }
+    RoadManager* Build(const std::string& rows) {
+        gm->SongNoteAsset = Chart(rows);
+        RoadManager* road = RoadManager::Instance();
+        road->GeneratorByNote();
+        return road;
+    }
+    engine::GameObject* Tile(int num) { return world->Find("MapParent/RouteParent/road_" + std::to_string(num) + "/SoundRoad"); }
+    float LocalZ(engine::GameObject* go) { return go->GetTransform().GetLocalPosition().z; }
+};
+
+TEST_F(RoadManagerTest, TilesLieEightUnitsPerBeatFromTheStartRecord) {
+    RoadManager* road = Build("256\t10\t0\t1000\t0\t\t1\n257\t12\t0\t1001\t0\t\t2\n");
+    ASSERT_TRUE(road->GenerateComplete());
+    ASSERT_EQ(gm->RingDataArray.size(), 3u);
+    // The start record stretches from -16 toward the first note, MinSpace short of it.
+    engine::GameObject* start = Tile(1);
+    ASSERT_NE(start, nullptr);
+    EXPECT_FLOAT_EQ(LocalZ(start), -16.f);
+    EXPECT_FLOAT_EQ(start->GetTransform().GetLocalScale().z, 32.f - gm->MinSpace);
+    EXPECT_FLOAT_EQ(LocalZ(Tile(2)), 16.f);
+    engine::GameObject* third = Tile(3);
+    EXPECT_FLOAT_EQ(LocalZ(third), 16.f) << "1001 ms truncates to the same road position";
+    EXPECT_FLOAT_EQ(third->GetTransform().GetLocalPosition().x, gm->OffsetXRatio);
+    EXPECT_FLOAT_EQ(third->GetTransform().GetLocalPosition().y, 2 * gm->MinVerticalDis);
+    EXPECT_FLOAT_EQ(gm->EndNoteTime, 1.001f);
+    // Each tile links back to its record, and its strips sit either side.
+    auto& r2 = gm->RingDataArray[1];
+    EXPECT_EQ(r2->NormalRoad.Get(), Tile(2)->GetComponent<NormalRoad>());
+    ASSERT_TRUE(r2->ObstacleRoadLeft && r2->ObstacleRoadRight);
+    EXPECT_LT(r2->ObstacleRoadLeft->GetTransform().GetPosition().x, Tile(2)->GetTransform().GetPosition().x);
+    EXPECT_GT(r2->ObstacleRoadRight->GetTransform().GetPosition().x, Tile(2)->GetTransform().GetPosition().x);
+}
+
+TEST_F(RoadManagerTest, HeldAndStretchedTilesAndTheirLengths) {
+    Build("256\t10\t0\t1000\t2000\t\t1\n256\t10\t1\t2500\t0\t\t1\n256\t10\t0\t2600\t0\t\t1\n");
+    engine::GameObject* held = Tile(2);
+    EXPECT_FLOAT_EQ(LocalZ(held), 16.f);
+    EXPECT_FLOAT_EQ(held->GetTransform().GetLocalScale().z, 16.f - gm->MinSpace);
+    // A stretch shorter than MinSpace (40 -> 41.6) gets length 1.
+    EXPECT_FLOAT_EQ(Tile(3)->GetTransform().GetLocalScale().z, 1.f);
+}
+
+TEST_F(RoadManagerTest, ItemsStandMidStretchAndFlagsSetStarThresholds) {
+    Build("256\t10\t0\t1000\t0\tbox|flag\t1\n256\t10\t0\t2000\t0\tflag|flag\t1\n256\t10\t0\t4000\t0\t\t1\n");
+    engine::GameObject* route = world->Find("MapParent/RouteParent");
+    ASSERT_NE(route, nullptr);
+    engine::GameObject* box = route->FindChild("Box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_FLOAT_EQ(LocalZ(box), 16.5f);
+    EXPECT_EQ(gm->StarValues, (std::vector<float>{0.25f, 0.5f})) << "one threshold for two flags at one spot";
+}
+
+TEST_F(RoadManagerTest, DecorationRowsEveryMusicNoteSpaceUnits) {
+    Build("256\t10\t0\t2500\t0\t\t1\n");  // first note at road position 40
+    engine::GameObject* left = world->Find("MapParent/MusicNoteLeft");
+    ASSERT_NE(left, nullptr);
+    std::vector<float> zs;
+    for (engine::Transform* t : left->GetTransform().Children()) zs.push_back(t->GetLocalPosition().z);
+    ASSERT_GE(zs.size(), 4u);
+    EXPECT_EQ(std::vector<float>(zs.begin(), zs.begin() + 4), (std::vector<float>{0, 12, 24, 36}));
+}
+
+TEST_F(RoadManagerTest, ColourOutsideTheMaterialListKeepsTheTemplatesMaterial) {
+    engine::LogCapture logs;
+    TernGameLibs::GameLog::DebugLevel = 0;
+    Build("256\t10\t0\t1000\t0\t\t99\n256\t10\t0\t2000\t0\t\t2\n");
+    EXPECT_TRUE(logs.Contains("road colour 99 is outside"));
+    auto* bad = Tile(2)->GetComponent<NormalRoad>()->Renderer();
+    auto* good = Tile(3)->GetComponent<NormalRoad>()->Renderer();
+    ASSERT_TRUE(bad && good);
+    EXPECT_EQ(bad->GetSharedMaterial()->Name(), "Road_1") << "the template's own material";
+    EXPECT_EQ(good->GetSharedMaterial()->Name(), "Road_2");
+}
+
+TEST_F(RoadManagerTest, AnEmptyChartBuildsNothing) {
+    engine::LogCapture logs;
+    TernGameLibs::GameLog::DebugLevel = 0;
+    RoadManager* road = Build("");
+    EXPECT_FALSE(road->GenerateComplete());
+    EXPECT_TRUE(logs.Contains("点文件长度为0"));
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+
+#include "engine/audio/Mp3Decoder.h"
+#include "tests/tools/songgen/SongGenTestFiles.h"
+#include "tools/songgen/ChartBuilder.h"
+#include "tools/songgen/Mp3Encoder.h"
+#include "tools/songgen/SongSynth.h"
+#include "tools/songgen/SongTable.h"
+#include "tools/songgen/SoundEffects.h"
+
+namespace songgen {
+namespace {
+
+using testing::LoadScore;
+using testing::ReadText;
+using testing::SongScore;
+
+constexpr int kRate = 44100;
+constexpr int kMp3Frame = 1152;
+
+std::int64_t LoudestFrame(const engine::AudioClip& clip) {
+    std::int64_t best = 0;
+    float peak = 0;
+    for (std::int64_t i = 0; i < clip.GetFrames(); ++i) {
+        float a = std::abs(clip.Sample(i, 0));
+        if (a > peak) {
+            peak = a;
+            best = i;
+        }
+    }
+    return best;
+}
+
+std::string GeneratedFile(const std::string& relative) {
+    return std::string(TT_BINARY_DIR) + "/generated/" + relative;
+}
+
+TEST(RoundTrip, AClickAtOneSecondDecodesAtOneSecondWithNoEncoderDelayLeft) {
+    Score score = LoadScore(TT_FIXTURES_DIR "/songgen/click.score");
+    auto chart = ChartBuilder::Build(score);
+    ASSERT_EQ(chart.size(), 1u);
+    EXPECT_EQ(chart[0].startMs, 1000);
+    auto mp3 = Mp3Encoder::Encode(SongSynth::Render(score, chart, kRate), 2, kRate, 128);
+    ASSERT_FALSE(mp3.empty());
+
+    // At the file's own rate and converted to another device rate, the click stays put.
+    for (int rate : {44100, 48000}) {
+        auto clip = engine::Mp3Decoder::DecodeBytes(mp3, "click", rate);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->GetFrequency(), rate);
+        EXPECT_EQ(clip->GetFrames(), score.LengthFrames(rate)) << rate;
+        const double at = static_cast<double>(LoudestFrame(*clip)) / rate;
+        EXPECT_NEAR(at, 1.000, 0.001) << rate;
+    }
+}
+
+TEST(RoundTrip, GeneratedSongsDecodeToTheScoresLength) {
+    for (const char* song : {"song01", "song06"}) {
+        Score score = LoadScore(SongScore(song));
+        auto clip = engine::Mp3Decoder::DecodeFile(
+            GeneratedFile(std::string("Sounds/Songs/") + song + ".mp3"), kRate);
+        ASSERT_NE(clip, nullptr) << song;
+        EXPECT_EQ(clip->GetChannels(), 2);
+        EXPECT_LE(std::abs(clip->GetFrames() - score.LengthFrames(kRate)), kMp3Frame) << song;
+    }
+}
+
+TEST(RoundTrip, GeneratedChartsAndRowsMatchTheScores) {
+    std::vector<Score> scores;
+    for (int i = 1; i <= 6; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "song%02d", i);
+        scores.push_back(LoadScore(SongScore(name)));
+        EXPECT_EQ(ReadText(GeneratedFile(std::string("Notes/") + name + ".txt")),
+                  ChartBuilder::ToText(ChartBuilder::Build(scores.back())))
+            << name;
+    }
+    EXPECT_EQ(ReadText(GeneratedFile("Tables/SongRows.txt")), SongTable::ToText(scores));
+    for (const auto& e : SoundEffects::Render(kRate)) {
+        auto clip = engine::Mp3Decoder::DecodeFile(GeneratedFile("Sounds/SoundFX/" + e.name + ".mp3"), kRate);
+        ASSERT_NE(clip, nullptr) << e.name;
+        EXPECT_EQ(clip->GetFrames(), static_cast<std::int64_t>(e.pcm.size() / 2)) << e.name;
+    }
+}
+
+TEST(RoundTrip, SynthesisIsDeterministic) {
+    Score score = LoadScore(TT_FIXTURES_DIR "/songgen/kinds.score");
+    score.sounds["melody"] = "bell";
+    auto chart = ChartBuilder::Build(score);
+    auto a = SongSynth::Render(score, chart, kRate);
+    auto b = SongSynth::Render(score, chart, kRate);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(Mp3Encoder::Encode(a, 2, kRate, 128), Mp3Encoder::Encode(b, 2, kRate, 128));
+}
+
+} // namespace
+} // namespace songgen
