@@ -1,6 +1,9 @@
 #include "app/GameBoot.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/NullAudioDevice.h"
+#include "engine/sdl/SdlAudioDevice.h"
 #include "engine/core/World.h"
 #include "engine/files/Paths.h"
 #include "engine/files/Resources.h"
@@ -17,6 +20,16 @@ GameBoot::GameBoot(engine::World& world, const Options& options) : m_world(world
     RegisterTypes();
     engine::PhysicsWorld::Of(world);
     engine::Input::Attach(world);
+    if (options.soundDevice) m_audio = engine::SdlAudioDevice::Open();
+    if (!m_audio) {
+        // Silent output advanced by game time, so music positions still move exactly with the run.
+        auto silent = std::make_unique<engine::NullAudioDevice>();
+        engine::NullAudioDevice* raw = silent.get();
+        m_advance = [raw, &world] { raw->Advance(world.Time().deltaTime); };
+        world.onLateFrame.Add(m_advance);
+        m_audio = std::move(silent);
+    }
+    engine::AudioDevice::SetCurrent(m_audio.get());
     m_prefs = options.persistentPrefs
                   ? engine::PreferenceStore::OpenFile((engine::Paths::DataFolder() / "prefs.db").string())
                   : engine::PreferenceStore::InMemory();
@@ -27,6 +40,8 @@ GameBoot::GameBoot(engine::World& world, const Options& options) : m_world(world
 
 GameBoot::~GameBoot() {
     engine::Input::Detach();
+    if (m_advance) m_world.onLateFrame.Remove(m_advance);
+    engine::AudioDevice::SetCurrent(nullptr);
     if (m_prefs) m_prefs->Commit();
     engine::SetPrefs(nullptr);
 }
@@ -35,5 +50,6 @@ void GameBoot::RegisterTypes() {
     engine::RenderSystem::RegisterComponents();
     engine::BoxCollider::RegisterType();
     engine::Animator::RegisterType();
+    engine::AudioSource::RegisterComponent();
     RegisterLevelTypes();
 }

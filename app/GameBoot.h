@@ -2,9 +2,12 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Delegate.h"
+
 namespace engine {
 class World;
 class PreferenceStore;
+class AudioDevice;
 } // namespace engine
 
 // Wires the engine services into a world and makes the game's types known: built-in resources, trigger
@@ -14,6 +17,7 @@ public:
     struct Options {
         bool persistentPrefs = false; // the player's store in the data folder; else in memory
         std::string dataDir;          // overrides the data folder when set
+        bool soundDevice = false;     // the real output device; else a silent one that follows game time
     };
     GameBoot(engine::World& world, const Options& options);
     ~GameBoot();
@@ -25,4 +29,6 @@ public:
 private:
     engine::World& m_world;
     std::unique_ptr<engine::PreferenceStore> m_prefs;
+    std::unique_ptr<engine::AudioDevice> m_audio;
+    engine::Action m_advance;
 };

@@ -28,7 +28,7 @@ int RunWindow(const WindowOptions& options) {
     }
     // Screenshots run on the manual clock so the same command gives the same picture.
     engine::World world(shot ? nullptr : std::make_unique<engine::RealClock>());
-    GameBoot boot(world, {.persistentPrefs = !shot, .dataDir = options.dataDir});
+    GameBoot boot(world, {.persistentPrefs = !shot, .dataDir = options.dataDir, .soundDevice = !shot});
     if (chart.empty()) {
         auto song = TernGames::SongDataManager::Instance().GetSongBySortId(1);
         auto text = song ? engine::Resources::LoadText("Notes/" + song->Note) : std::nullopt;

@@ -85,6 +85,8 @@ void World::Frame() {
     ++m_time.frameCount;
     m_time.realtimeSinceStartup += real;
     m_time.unscaledDeltaTime = unscaled;
+    // Routines started anywhere in this frame count it as the frame they began waiting in.
+    m_routines.SetClock(m_time.time, m_time.realtimeSinceStartup, m_time.frameCount);
 
     ProcessSceneOps();
     onInput.Invoke();
@@ -99,6 +101,7 @@ void World::Frame() {
 
     m_time.time += dt;
     m_time.deltaTime = dt;
+    m_routines.SetClock(m_time.time, m_time.realtimeSinceStartup, m_time.frameCount);
     RunStarts();
     RunList(kUpdateList, &Component::Update);
     m_routines.Tick(m_time.time, m_time.realtimeSinceStartup, m_time.frameCount);

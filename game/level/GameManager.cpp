@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/data/ActorDataManager.h"
+#include "game/data/DataHooks.h"
 #include "game/data/DataManager.h"
 #include "game/data/SongData.h"
 #include "game/data/SongDataManager.h"
@@ -39,7 +40,13 @@ float ParseFloat(const std::string& text) {
 
 } // namespace
 
-void GameManager::Init() {}
+void GameManager::Init() {
+    // Every song's tempo runs through the level's ratio; asked each time, so changes apply at once.
+    TernGames::DataHooks::SetBpmRatio([] {
+        GameManager* gm = GameManager::TryInstance();
+        return gm ? gm->BpmRatio : 1.f;
+    });
+}
 
 bool GameManager::Approximately(float a, float b) {
     return std::abs(b - a) < std::max(1e-6f * std::max(std::abs(a), std::abs(b)),
@@ -300,6 +307,8 @@ struct GravityComputation {
             return;
         }
         if (canSet) {
+            // height - 1.5 is the distance the falling half must cover: the rise, less the climb to the
+            // next tile (see the set-up).
             float a = halfNeedTime * 1000.f * gm.CurrentBpm / GameManager::MinLength;
             float t = a / gm.ForwardSpeed();
             float g = 2.f * (height - 1.5f) / (t * t);
@@ -322,7 +331,9 @@ void GameManager::ComputeAfterNonExtendHeight(float flySpeed, float posTime, con
     if (!next) return;
     auto comp = std::make_shared<GravityComputation>();
     comp->halfNeedTime = static_cast<float>(next->StartTime - ringData->StartTime) * 0.5f * 0.001f;
-    comp->height = MinVerticalDis * static_cast<float>(next->Height - ringData->Height) + 1.5f;
+    // The fall has to end at the next tile's height: it covers the rise minus the climb. (Adding the climb
+    // instead would land a jump up below its tile and a jump down above it, each fixed only by the snap.)
+    comp->height = 1.5f - MinVerticalDis * static_cast<float>(next->Height - ringData->Height);
     comp->flySpeed = flySpeed;
     comp->posTime = posTime;
     comp->ringData = ringData;

@@ -18,6 +18,8 @@
 
 namespace {
 GameManager* GM() { return GameManager::Instance(); }
+// Sums of fixed steps carry float error; a time reached to within this counts as reached.
+constexpr float kStepEpsilon = 1e-4f;
 } // namespace
 
 void IPlayer::Fields(engine::FieldVisitor& v) {
@@ -181,7 +183,7 @@ void IPlayer::CheckMoveVerticalTimeComplete() {
     const float dt = Dt();
     m_moveVerticalTiming += dt;
     GetTransform().Translate({0.f, m_verticalSpeed * dt, 0.f});
-    if (m_moveVerticalTotalTime <= m_moveVerticalTiming) {
+    if (m_moveVerticalTotalTime <= m_moveVerticalTiming + kStepEpsilon) {
         m_verticalSpeed = 0;
         m_updateAction.Remove(engine::Action::Bind(this, &IPlayer::CheckMoveVerticalTimeComplete));
         CorrectVerticalPos();
@@ -215,6 +217,12 @@ void IPlayer::CheckEndTimeRingData(const std::shared_ptr<RingData>& currentRingD
 
 void IPlayer::Jump(float flyTotalTime, const std::shared_ptr<RingData>& current, const std::shared_ptr<RingData>& next) {
     GameManager* gm = GM();
+    // The chart can order the next jump in the very step the last one lands (the step sums carry float
+    // error): land it first, or its height error would carry into every later jump.
+    if (m_isJumping) {
+        m_isJumping = false;
+        CorrectVerticalPos();
+    }
     m_animLanded = false;
     m_isJumping = true;
     PlayerMgr::Instance().PlayerHandle.JumpStartCmd.Excute();
@@ -247,7 +255,7 @@ void IPlayer::FlyUp() {
     if (m_flyTotalTime <= m_flyTotalTiming + 0.13f && !m_animLanded) {
         PlayerMgr::Instance().PlayerHandle.JumpLandCmd.Excute();
         m_animLanded = true;
-    } else if (m_flyTotalTiming >= m_flyTotalTime) {
+    } else if (m_flyTotalTiming + kStepEpsilon >= m_flyTotalTime) {
         m_isJumping = false;
         CorrectVerticalPos();
         m_updateAction.Remove(engine::Action::Bind(this, &IPlayer::FlyUp));

@@ -51,7 +51,7 @@ int OctaveMarks(const std::string& token, size_t from) {
 
 class Arranger {
 public:
-    Arranger(const Score& score, int rate) : m_score(score), m_rate(rate), m_bars(score.Bars()) {}
+    explicit Arranger(const Score& score) : m_score(score), m_bars(score.Bars()) {}
 
     const std::vector<BarRef>& Bars() const { return m_bars; }
     double StepTime(size_t bar, int step) const {
@@ -114,7 +114,6 @@ public:
 
 private:
     const Score& m_score;
-    int m_rate;
     std::vector<BarRef> m_bars;
 };
 
@@ -122,7 +121,7 @@ private:
 
 std::vector<float> SongSynth::Render(const Score& score, const std::vector<ChartNote>& chart, int rate) {
     MasterBus bus(score.LengthFrames(rate), rate);
-    Arranger arr(score, rate);
+    Arranger arr(score);
     const auto& bars = arr.Bars();
     const int perBar = score.StepsPerBar();
     const double stepSec = score.StepSeconds();

@@ -114,7 +114,8 @@ TEST_F(GameManagerTest, JumpGravityIsReadyHalfTheGapAfterTheRoadIsBuilt) {
     world->RunFrames(12); // 0.24 s: still rising
     EXPECT_EQ(from->FlyGravity, 0.f);
     world->RunFrames(2);
-    EXPECT_GT(from->FlyGravity, 0.f);
+    // A climb of two units is more than this jump rises, so its "fall" keeps climbing to the tile.
+    EXPECT_LT(from->FlyGravity, 0.f);
     world->RunFrames(1);
     EXPECT_EQ(gm->FixedStepEntryCount(), 0u) << "a finished computation leaves the list";
 }

@@ -67,6 +67,26 @@ TEST(RoundTrip, GeneratedSongsDecodeToTheScoresLength) {
     }
 }
 
+TEST(RoundTrip, ALongSongDecodedInPartsMatchesWhatWasSynthesised) {
+    Score score = LoadScore(SongScore("song02"));
+    auto pcm = SongSynth::Render(score, ChartBuilder::Build(score), kRate);
+    auto clip = engine::Mp3Decoder::DecodeFile(GeneratedFile("Sounds/Songs/song02.mp3"), kRate);
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(static_cast<size_t>(clip->GetFrames()) * 2, pcm.size());
+    // Quarter by quarter, so a part decoded out of place anywhere would show.
+    const auto& got = clip->GetData();
+    const size_t quarter = pcm.size() / 4;
+    for (size_t q = 0; q < 4; ++q) {
+        double signal = 0, noise = 0;
+        for (size_t i = q * quarter; i < (q + 1) * quarter; ++i) {
+            signal += static_cast<double>(pcm[i]) * pcm[i];
+            noise += (static_cast<double>(got[i]) - pcm[i]) * (static_cast<double>(got[i]) - pcm[i]);
+        }
+        const double snr = 10 * std::log10(signal / std::max(noise, 1e-12));
+        EXPECT_GT(snr, 20.0) << "quarter " << q;
+    }
+}
+
 TEST(RoundTrip, GeneratedChartsAndRowsMatchTheScores) {
     std::vector<Score> scores;
     for (int i = 1; i <= 6; ++i) {
