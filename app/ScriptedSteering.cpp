@@ -43,13 +43,17 @@ bool ScriptedSteering::TargetX(float& x) {
     glm::vec3 at;
     if (!gm || !RunnerPoint(player, at)) return false;
     // The first tile whose far end is still ahead: the one under the runner, or the next it lands on.
-    for (const auto& r : gm->RingDataArray) {
-        NormalRoad* road = r->NormalRoad.Get();
+    // The search starts a little before the record the chart check reached, so it stays short.
+    const auto& records = gm->RingDataArray;
+    size_t first = static_cast<size_t>(std::max(0, gm->RingDataIndex() - 2));
+    for (size_t i = first; i < records.size(); ++i) {
+        NormalRoad* road = records[i]->NormalRoad.Get();
         if (!road) continue;
         engine::Transform& t = road->GetTransform();
-        float endZ = t.GetPosition().z + t.GetLossyScale().z;
+        glm::vec3 p = t.GetPosition();
+        float endZ = p.z + t.GetLocalScale().z; // the tile's holders are unscaled
         if (endZ + 0.05f < at.z) continue;
-        x = t.GetPosition().x;
+        x = p.x;
         return true;
     }
     return false;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <set>
 
 #include "app/GameBoot.h"
 #include "app/LevelSession.h"
@@ -90,16 +92,24 @@ protected:
 };
 
 TEST_F(LevelPlayTest, AScriptedFingerPlaysEveryKindOfNoteToTheEnd) {
-    int tiles = 0, landed = 0;
-    std::vector<int> notLanded;
-    Run run = Play("mixed.txt", 120.f, true, 0, [&](LevelSession&) {});
+    // Every tile that exists gets landed on; the Extend 2 record has none to land on.
+    std::set<int> landed, tiles;
+    Run run = Play("mixed.txt", 120.f, true, 0, [&](LevelSession&) {
+        for (const auto& r : GameManager::Instance()->RingDataArray) {
+            NormalRoad* road = r->NormalRoad.Get();
+            if (!road) continue;
+            tiles.insert(r->Num);
+            if (!road->m_collider->IsEnabled()) landed.insert(r->Num);
+        }
+    });
     EXPECT_TRUE(run.finished);
+    EXPECT_EQ(landed, tiles);
+    EXPECT_EQ(tiles.size(), 12u) << "13 records, one of them with Extend 2";
     EXPECT_TRUE(run.hits.empty());
     EXPECT_EQ(run.coins, 200) << "two boxes, 100 coins each";
     EXPECT_EQ(run.coinCount, 200) << "and the profile has them";
     EXPECT_EQ(run.starValues.size(), 3u);
     EXPECT_GT(run.progress, 1.f) << "the run ends past the last note";
-    (void)tiles, (void)landed, (void)notLanded;
 }
 
 TEST_F(LevelPlayTest, WithoutSteeringTheRunFailsAtTheFirstLaneChange) {
@@ -121,6 +131,36 @@ TEST_F(LevelPlayTest, TheSameChartAndInputGiveTheSameRun) {
     EXPECT_EQ(a.hash, b.hash);
     Run c = Play("mixed.txt", 130.f, true);
     EXPECT_NE(a.hash, c.hash);
+}
+
+} // namespace
+
+namespace {
+
+class ReviveTest : public LevelPlayTest {};
+
+TEST_F(ReviveTest, AfterAReviveStripsCannotFailTheRunForASecondAndAHalf) {
+    // Unsteered, the run fails at record 4 (a lane right) and is revived on its tile; record 5 is back in
+    // the centre lane half a second later, so the runner comes down on its strip while still invincible,
+    // and the rest of the chart is in the lane it stays in.
+    Run run = Play("revive_window.txt", 120.f, false, 1);
+    EXPECT_EQ(run.revives, 1);
+    EXPECT_EQ(run.hits.size(), 1u);
+    EXPECT_TRUE(run.finished);
+}
+
+TEST_F(ReviveTest, TheStripsOfTheLastTwoRecordsNeverFailARun) {
+    // Only the last two notes change lane: nothing fails, even unsteered.
+    Run run = Play("late_lane_change.txt", 120.f, false, 0);
+    EXPECT_TRUE(run.finished);
+    EXPECT_TRUE(run.hits.empty());
+}
+
+TEST_F(ReviveTest, OuterStripsFailEvenWhileInvincible) {
+    // Two lanes away is past the obstacle strip, on the outer strip: invincibility does not help.
+    Run run = Play("far_lane_change.txt", 120.f, false, 1);
+    EXPECT_EQ(run.hits.size(), 2u);
+    EXPECT_FALSE(run.finished);
 }
 
 } // namespace
