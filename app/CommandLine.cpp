@@ -6,8 +6,8 @@
 
 namespace {
 // Options that take a value; the rest are switches.
-const std::set<std::string> kValued = {"--chart", "--bpm", "--steer", "--data-dir", "--level", "--screenshot",
-                                       "--frames", "--songs", "--width", "--height"};
+const std::set<std::string> kValued = {"--chart",      "--bpm",    "--steer", "--data-dir", "--level",
+                                       "--screenshot", "--frames", "--songs", "--width",    "--height"};
 const std::set<std::string> kSwitches = {"--help", "--json", "--headless", "--verbose", "--autoplay"};
 } // namespace
 

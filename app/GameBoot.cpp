@@ -3,7 +3,6 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudioDevice.h"
-#include "engine/sdl/SdlAudioDevice.h"
 #include "engine/core/World.h"
 #include "engine/files/Paths.h"
 #include "engine/files/Resources.h"
@@ -12,6 +11,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/sdl/SdlAudioDevice.h"
 #include "game/level/LevelTypes.h"
 
 GameBoot::GameBoot(engine::World& world, const Options& options) : m_world(world) {

@@ -14,6 +14,7 @@
 #include "game/data/SongDataManager.h"
 #include "game/level/GameManager.h"
 #include "game/level/InputManager.h"
+#include "game/shell/GameLog.h"
 
 int RunHeadless(const std::string& chartPath, float bpm, const std::string& dataDir) {
     std::string chart;
@@ -26,10 +27,13 @@ int RunHeadless(const std::string& chartPath, float bpm, const std::string& data
         }
         chart = *text;
     }
+    // Only errors from here on, as after start-up.
+    TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Error);
     engine::World world;
     GameBoot boot(world, {.persistentPrefs = false, .dataDir = dataDir});
+    std::shared_ptr<TernGames::SongData> song;
     if (chart.empty()) {
-        auto song = TernGames::SongDataManager::Instance().GetSongBySortId(1);
+        song = TernGames::SongDataManager::Instance().GetSongBySortId(1);
         auto text = song ? engine::Resources::LoadText("Notes/" + song->Note) : std::nullopt;
         if (!song || !text) {
             engine::Log::Error("headless: the first song or its chart is missing");
@@ -39,7 +43,7 @@ int RunHeadless(const std::string& chartPath, float bpm, const std::string& data
         bpm = song->BPM;
         name = song->Name;
     }
-    LevelSession session(world, {.chartText = chart, .bpm = bpm});
+    LevelSession session(world, {.chartText = chart, .bpm = bpm, .song = song});
     ScriptedSteering steering(world);
     TernGameLibs::InputManager::SetControllerKind(TernGameLibs::InputManager::ControllerKind::Touch);
     session.onRunStarted.Add([&] { steering.SetActive(true); });

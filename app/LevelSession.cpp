@@ -15,7 +15,12 @@ constexpr const char* kLevelScene = "PlayScene_1";
 constexpr int kWaitFrames = 600;
 } // namespace
 
-LevelSession::LevelSession(engine::World& world, Settings settings) : m_world(world), m_settings(std::move(settings)) {
+LevelSession::LevelSession(engine::World& world, Settings settings)
+    : m_world(world), m_settings(std::move(settings)) {
+    if (m_settings.song) {
+        m_song = m_settings.song;
+        return;
+    }
     m_song = std::make_shared<TernGames::SongData>();
     m_song->SongId = 1;
     m_song->SortId = 1;
@@ -38,7 +43,8 @@ void LevelSession::Begin() {
 engine::Routine LevelSession::Flow() {
     GameManager* gm = GameManager::Instance();
     PlayerMgr& roster = PlayerMgr::Instance();
-    for (int i = 0; i < kWaitFrames && !roster.LoadPlayerComplete; ++i) co_await engine::NextFrame();
+    for (int i = 0; i < kWaitFrames && !roster.LoadPlayerComplete; ++i)
+        co_await engine::NextFrame();
     if (!roster.LoadPlayerComplete) {
         engine::Log::Error("level: the character did not load");
         m_failed = true;
@@ -53,7 +59,8 @@ engine::Routine LevelSession::Flow() {
     m_sceneLoaded = false;
     m_settled = false;
     gm->InitCurrentSongData(m_song);
-    while (!m_sceneLoaded) co_await engine::NextFrame();
+    while (!m_sceneLoaded)
+        co_await engine::NextFrame();
 
     if (engine::Scene* scene = m_world.GetScene(kLevelScene)) m_world.SetActiveScene(scene);
     gm->SongNoteAsset = m_settings.chartText;
@@ -84,9 +91,13 @@ void LevelSession::LoadSongData() {
     op->OnCompleted([this] { m_sceneLoaded = true; });
 }
 
-void LevelSession::UnloadActiveScene() { m_world.UnloadSceneAsync(kLevelScene); }
+void LevelSession::UnloadActiveScene() {
+    m_world.UnloadSceneAsync(kLevelScene);
+}
 
-void LevelSession::OpenPrepareWnd(engine::Action onOpen) { onOpen(); }
+void LevelSession::OpenPrepareWnd(engine::Action onOpen) {
+    onOpen();
+}
 
 void LevelSession::UpdateProgress(float value, float passTime) {
     m_progress = value;

@@ -24,6 +24,7 @@ public:
         float bpm = 120.f;
         int maxRevives = 1;        // revives taken at once, as the revive screen's continue would
         bool restartOnEnd = false; // the developer entry plays the chart again and again
+        std::shared_ptr<TernGames::SongData> song; // a catalogue song (its music plays); else a bare one
     };
 
     LevelSession(engine::World& world, Settings settings);
@@ -31,9 +32,9 @@ public:
 
     // Starts the level: the character is placed, the level scene loads on a later frame.
     void Begin();
-    bool Failed() const { return m_failed; }        // the road could not be built, or the run was lost
-    bool Running() const { return m_running; }      // play has started and not yet ended
-    bool Finished() const { return m_settled; }     // the settlement would open now
+    bool Failed() const { return m_failed; }    // the road could not be built, or the run was lost
+    bool Running() const { return m_running; }  // play has started and not yet ended
+    bool Finished() const { return m_settled; } // the settlement would open now
     int Revives() const { return m_revives; }
     const std::vector<int>& Hits() const { return m_hits; }
     float PlayTime() const { return m_playTime; }

@@ -33,9 +33,13 @@ ScriptedSteering::ScriptedSteering(engine::World& world) : m_world(world) {
     world.onInput.Add(engine::Action::Bind(this, &ScriptedSteering::OnInput));
 }
 
-ScriptedSteering::~ScriptedSteering() { m_world.onInput.Remove(engine::Action::Bind(this, &ScriptedSteering::OnInput)); }
+ScriptedSteering::~ScriptedSteering() {
+    m_world.onInput.Remove(engine::Action::Bind(this, &ScriptedSteering::OnInput));
+}
 
-void ScriptedSteering::SetActive(bool active) { m_active = active; }
+void ScriptedSteering::SetActive(bool active) {
+    m_active = active;
+}
 
 bool ScriptedSteering::TargetX(float& x) {
     GameManager* gm = GameManager::TryInstance();

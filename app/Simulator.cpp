@@ -53,8 +53,9 @@ int RunSimulate(const SimulateOptions& options) {
     }
     auto parsed = RingData::ParseChart(*text);
     if (!parsed || parsed.Value().size() < 2) {
-        std::string why = parsed.Status() == TernGames::TableStatus::Failed ? parsed.Error()
-                                                                             : "no notes (a chart needs its two header lines and at least one note)";
+        std::string why = parsed.Status() == TernGames::TableStatus::Failed
+                              ? parsed.Error()
+                              : "no notes (a chart needs its two header lines and at least one note)";
         std::fprintf(stderr, "simulate: %s: %s\n", options.chartPath.c_str(), why.c_str());
         return 2;
     }
@@ -108,7 +109,8 @@ int RunSimulate(const SimulateOptions& options) {
         session.Begin();
         // Longest song we expect plus its run-out; a stuck run stops here rather than never.
         const int maxFrames = static_cast<int>((parsed.Value().back()->StartTime / 1000.f + 60.f) / 0.02f);
-        world.RunUntil([&] { return session.Finished() || (session.Failed() && !session.Running()); }, maxFrames);
+        world.RunUntil([&] { return session.Finished() || (session.Failed() && !session.Running()); },
+                       maxFrames);
 
         bool finished = session.Finished() && !session.Failed();
         int coins = GameManager::TryInstance() ? GameManager::TryInstance()->CoinAddThisGame : 0;
@@ -131,7 +133,8 @@ int RunSimulate(const SimulateOptions& options) {
             r["start_ms"] = log.startMs;
             r["kind"] = log.kind;
             r["landed"] = log.landed;
-            r["x_error"] = log.xError ? nlohmann::json(std::round(*log.xError * 1000.f) / 1000.f) : nlohmann::json();
+            r["x_error"] =
+                log.xError ? nlohmann::json(std::round(*log.xError * 1000.f) / 1000.f) : nlohmann::json();
             records.push_back(r);
         }
         out["records"] = records;
@@ -144,11 +147,12 @@ int RunSimulate(const SimulateOptions& options) {
                             r["kind"].get<std::string>().c_str(), r["landed"].get<bool>() ? "yes" : "no",
                             r["x_error"].is_null() ? "-" : std::to_string(r["x_error"].get<float>()).c_str());
             std::string hits;
-            for (int h : session.Hits()) hits += (hits.empty() ? "" : ", ") + std::to_string(h);
+            for (int h : session.Hits())
+                hits += (hits.empty() ? "" : ", ") + std::to_string(h);
             std::printf("\nresult: %s%s\n", finished ? "finished" : "failed",
                         finished ? "" : (" (obstacle hits at records " + hits + ")").c_str());
-            std::printf("revives used: %d\ncoins from boxes: %d\nstar thresholds passed: %d of %zu\n", session.Revives(),
-                        coins, starsPassed, session.StarValues().size());
+            std::printf("revives used: %d\ncoins from boxes: %d\nstar thresholds passed: %d of %zu\n",
+                        session.Revives(), coins, starsPassed, session.StarValues().size());
             std::printf("play time: %.3f s\nsteps: %d\n", session.PlayTime(), steps);
         }
         if (!finished) exitCode = 1;

@@ -13,6 +13,7 @@
 #include "engine/sdl/SdlApp.h"
 #include "game/data/SongDataManager.h"
 #include "game/level/InputManager.h"
+#include "game/shell/GameLog.h"
 
 int RunWindow(const WindowOptions& options) {
     const bool shot = !options.screenshot.empty();
@@ -27,10 +28,13 @@ int RunWindow(const WindowOptions& options) {
         chart = *text;
     }
     // Screenshots run on the manual clock so the same command gives the same picture.
+    // Only errors from here on, as after start-up.
+    TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Error);
     engine::World world(shot ? nullptr : std::make_unique<engine::RealClock>());
     GameBoot boot(world, {.persistentPrefs = !shot, .dataDir = options.dataDir, .soundDevice = !shot});
+    std::shared_ptr<TernGames::SongData> song;
     if (chart.empty()) {
-        auto song = TernGames::SongDataManager::Instance().GetSongBySortId(1);
+        song = TernGames::SongDataManager::Instance().GetSongBySortId(1);
         auto text = song ? engine::Resources::LoadText("Notes/" + song->Note) : std::nullopt;
         if (!song || !text) {
             engine::Log::Error("window: the first song or its chart is missing");
@@ -52,10 +56,12 @@ int RunWindow(const WindowOptions& options) {
     auto game = world.LoadSceneAsync("Game");
     world.RunFrames(1);
 
-    LevelSession session(world, {.chartText = chart, .bpm = bpm, .maxRevives = 1 << 20, .restartOnEnd = !shot});
+    LevelSession session(
+        world, {.chartText = chart, .bpm = bpm, .maxRevives = 1 << 20, .restartOnEnd = !shot, .song = song});
     ScriptedSteering steering(world);
-    TernGameLibs::InputManager::SetControllerKind(options.steer ? TernGameLibs::InputManager::ControllerKind::Touch
-                                                                : TernGameLibs::InputManager::ControllerKind::Mouse);
+    TernGameLibs::InputManager::SetControllerKind(options.steer
+                                                      ? TernGameLibs::InputManager::ControllerKind::Touch
+                                                      : TernGameLibs::InputManager::ControllerKind::Mouse);
     session.onRunStarted.Add([&] { steering.SetActive(options.steer); });
     session.Begin();
     if (!shot) return app->Run();

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!cl.errors.empty()) {
-        for (auto& e : cl.errors) std::fprintf(stderr, "tempotrail: %s\n", e.c_str());
+        for (auto& e : cl.errors)
+            std::fprintf(stderr, "tempotrail: %s\n", e.c_str());
         std::fputs("\n", stderr);
         std::fputs(UsageText(), stderr);
         return 2;
@@ -32,7 +33,8 @@ int main(int argc, char** argv) {
         auto bpm = cl.GetFloat("--bpm");
         auto steer = cl.Get("--steer").value_or("auto");
         if (!chart || !bpm || (steer != "auto" && steer != "none")) {
-            std::fputs("tempotrail simulate: needs --chart FILE --bpm N [--steer auto|none] [--json]\n", stderr);
+            std::fputs("tempotrail simulate: needs --chart FILE --bpm N [--steer auto|none] [--json]\n",
+                       stderr);
             return 2;
         }
         o.chartPath = *chart;

@@ -20,22 +20,27 @@ namespace {
 // A chart of n notes at 120 BPM, a quarter beat apart, wandering over three lanes with a box or flag now
 // and then and a held or stretched note every so often.
 std::string MakeChart(int n) {
-    std::string s = "lane\theight\tstretch\tstart\tend\titems\tcolour\twidth\nLine\tHeight\tExtend\tStartTime\tEndTime\tAction\tColor\tWidth\n";
+    std::string s = "lane\theight\tstretch\tstart\tend\titems\tcolour\twidth\nLine\tHeight\tExtend\tStartTime"
+                    "\tEndTime\tAction\tColor\tWidth\n";
     int t = 2000;
     for (int i = 0; i < n; ++i) {
         int line = 256 + (i / 8) % 3 - 1;
         bool held = i % 17 == 5, stretch = i % 23 == 11;
         int gap = held || stretch ? 1000 : 250;
         s += std::to_string(line) + "\t10\t" + (stretch ? "1" : "0") + "\t" + std::to_string(t) + "\t" +
-             (held ? std::to_string(t + 500) : "0") + "\t" + (i % 29 == 3 ? "box" : i % 97 == 50 ? "flag" : "") + "\t" +
-             std::to_string(1 + i % 4) + "\t1\n";
+             (held ? std::to_string(t + 500) : "0") + "\t" +
+             (i % 29 == 3    ? "box"
+              : i % 97 == 50 ? "flag"
+                             : "") +
+             "\t" + std::to_string(1 + i % 4) + "\t1\n";
         t += gap;
     }
     return s;
 }
 
 void Quiet() {
-    engine::Paths::SetResourceRoots({std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated"});
+    engine::Paths::SetResourceRoots(
+        {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated"});
     TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
 }
 

@@ -21,7 +21,8 @@ void CMCamera::Awake() {
 }
 
 glm::vec3 CMCamera::m_followOffset_UI() const {
-    float ratio = static_cast<float>(engine::Screen::Height()) / static_cast<float>(std::max(1, engine::Screen::Width()));
+    float ratio = static_cast<float>(engine::Screen::Height()) /
+                  static_cast<float>(std::max(1, engine::Screen::Width()));
     return {0.f, ratio >= 2.f ? 3.f : 2.85f, -6.7f};
 }
 
@@ -78,7 +79,9 @@ void GameCamera::OnSingletonAwake() {
     if (engine::Camera* c = CurrentCamera()) c->depth = 0;
 }
 
-engine::Camera* GameCamera::CurrentCamera() const { return GetComponent<engine::Camera>(); }
+engine::Camera* GameCamera::CurrentCamera() const {
+    return GetComponent<engine::Camera>();
+}
 
 void CameraMgr::LoadCMCamera() {
     if (::CMCamera* rig = m_rig.Get()) {

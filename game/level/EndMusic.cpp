@@ -16,7 +16,8 @@ void EndMusic::OnDestroy() {
 }
 
 void EndMusic::OnMapParentCreated(const std::any&) {
-    static const glm::vec3 offsets[4] = {{-3.8f, 1.3f, 0.f}, {3.8f, 1.3f, 0.f}, {-3.8f, 1.3f, 60.f}, {3.8f, 1.3f, 60.f}};
+    static const glm::vec3 offsets[4] = {
+        {-3.8f, 1.3f, 0.f}, {3.8f, 1.3f, 0.f}, {-3.8f, 1.3f, 60.f}, {3.8f, 1.3f, 60.f}};
     RoadManager* road = RoadManager::TryInstance();
     engine::Transform* parent = GetTransform().GetParent();
     if (road && road->MapParent() && parent && m_number >= 1 && m_number <= 4)
@@ -27,5 +28,6 @@ void EndMusic::OnMapParentCreated(const std::any&) {
 void EndMusic::OnTriggerEnter(engine::Collider& other) {
     engine::GameObject* go = other.GetGameObject();
     if (!go || !go->CompareTag(ObjTagType::Player)) return;
-    if (engine::Transform* parent = GetTransform().GetParent()) parent->Translate({0.f, 0.f, 2.f * m_oriLocalPosZ});
+    if (engine::Transform* parent = GetTransform().GetParent())
+        parent->Translate({0.f, 0.f, 2.f * m_oriLocalPosZ});
 }

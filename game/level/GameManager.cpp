@@ -101,7 +101,8 @@ bool GameManager::ChangeData(const std::string& dataStr) {
     size_t start = 0;
     while (values.size() < 6) {
         size_t comma = dataStr.find(',', start);
-        std::string item = dataStr.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        std::string item =
+            dataStr.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         float v = ParseFloat(item);
         if (!std::isfinite(v)) {
             GameLog::Error("ChangeData: not a number: \"" + item + "\"; nothing changed");
@@ -112,7 +113,8 @@ bool GameManager::ChangeData(const std::string& dataStr) {
         start = comma + 1;
     }
     if (values.size() < 6) {
-        GameLog::Error("ChangeData needs six numbers, got " + std::to_string(values.size()) + "; nothing changed");
+        GameLog::Error("ChangeData needs six numbers, got " + std::to_string(values.size()) +
+                       "; nothing changed");
         return false;
     }
     MinSpace = values[0];
@@ -184,12 +186,14 @@ void GameManager::StartGame() {
 engine::Routine GameManager::StartGameRoutine() {
     PlayerMgr& roster = PlayerMgr::Instance();
     roster.LoadPlayer(TernGames::ActorDataManager::Instance().PlayerIdInUse());
-    while (!roster.LoadPlayerComplete) co_await engine::NextFrame();
+    while (!roster.LoadPlayerComplete)
+        co_await engine::NextFrame();
     roster.LoadPlayerPos();
     if (roster.CurrentActorData) roster.ActorIdInShow = roster.CurrentActorData->Id;
     if (IPlayer* p = roster.CurrentPlayer()) p->InitInGame();
     CameraMgr::Instance().LoadCMCamera();
-    while (!CameraMgr::Instance().LoadComplete) co_await engine::NextFrame();
+    while (!CameraMgr::Instance().LoadComplete)
+        co_await engine::NextFrame();
     OpenIngameWnd();
 }
 
@@ -204,7 +208,9 @@ void GameManager::OpenPrepareWnd(engine::Action onOpen) {
     Host().OpenPrepareWnd(std::move(onOpen));
 }
 
-void GameManager::OpenIngameWnd() { Host().OpenIngameWnd(); }
+void GameManager::OpenIngameWnd() {
+    Host().OpenIngameWnd();
+}
 
 void GameManager::PlayerStart() {
     GetWorld().Bus().Send("PlayerStartGame");
@@ -239,8 +245,10 @@ void GameManager::FixedUpdate() {
     for (size_t i = m_stepActionList.size(); i-- > 0;) {
         if (i >= m_stepActionList.size()) continue; // an entry's event emptied the list
         std::shared_ptr<FixedStepEntry> entry = m_stepActionList[i];
-        if (entry->CanStepUpdate) entry->Event.Invoke();
-        else m_stepActionList.erase(m_stepActionList.begin() + static_cast<std::ptrdiff_t>(i));
+        if (entry->CanStepUpdate)
+            entry->Event.Invoke();
+        else
+            m_stepActionList.erase(m_stepActionList.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }
 
@@ -326,7 +334,8 @@ struct GravityComputation {
 
 } // namespace
 
-void GameManager::ComputeAfterNonExtendHeight(float flySpeed, float posTime, const std::shared_ptr<RingData>& ringData) {
+void GameManager::ComputeAfterNonExtendHeight(float flySpeed, float posTime,
+                                              const std::shared_ptr<RingData>& ringData) {
     auto next = ringData ? ringData->NextRingData.lock() : nullptr;
     if (!next) return;
     auto comp = std::make_shared<GravityComputation>();
@@ -341,9 +350,8 @@ void GameManager::ComputeAfterNonExtendHeight(float flySpeed, float posTime, con
     entry->Index = static_cast<int32_t>(m_stepActionList.size());
     entry->CanStepUpdate = true;
     comp->entry = entry.get();
-    entry->Event.Add(engine::Action::Owned(this, [this, comp] {
-        comp->Step(*this, static_cast<float>(GetWorld().Time().fixedDeltaTime));
-    }));
+    entry->Event.Add(engine::Action::Owned(
+        this, [this, comp] { comp->Step(*this, static_cast<float>(GetWorld().Time().fixedDeltaTime)); }));
     m_stepActionList.push_back(std::move(entry));
 }
 
@@ -370,8 +378,10 @@ void GameManager::PlayMusic() {
     auto song = CurrentSongData();
     SoundManager* sound = SoundManager::Instance();
     if (!song || !sound) return;
-    if (song->IsDIY()) sound->PlayMusicDIY(false, PassTime);
-    else sound->PlayMusic(song->File, PassTime, false);
+    if (song->IsDIY())
+        sound->PlayMusicDIY(false, PassTime);
+    else
+        sound->PlayMusic(song->File, PassTime, false);
 }
 
 void GameManager::StopMusic() {

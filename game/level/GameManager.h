@@ -84,7 +84,8 @@ public:
     bool HasUpdateAction(const engine::Action& action) const { return m_updateAction.Contains(action); }
 
     void CheckRingData();
-    void ComputeAfterNonExtendHeight(float flySpeed, float posTime, const std::shared_ptr<RingData>& ringData);
+    void ComputeAfterNonExtendHeight(float flySpeed, float posTime,
+                                     const std::shared_ptr<RingData>& ringData);
     float GetGravity(float distanceZ, float height) const;
     float GetFlyMG() const { return 0.23f; }
     void AddStarValue(float value);

@@ -11,7 +11,8 @@ void HitEffect::Fields(engine::FieldVisitor& v) {
 }
 
 engine::MeshRenderer* HitEffect::RendererAt(size_t i) const {
-    return i < m_renders.size() && m_renders[i] ? m_renders[i]->GetComponent<engine::MeshRenderer>() : nullptr;
+    return i < m_renders.size() && m_renders[i] ? m_renders[i]->GetComponent<engine::MeshRenderer>()
+                                                : nullptr;
 }
 
 void HitEffect::Start() {
@@ -25,7 +26,8 @@ void HitEffect::ChangeColor(const glm::vec4& color) {
     for (size_t i = 0; i < m_renders.size(); ++i)
         if (engine::MeshRenderer* r = RendererAt(i))
             if (auto* m = r->GetSharedMaterial())
-                m->SetColor("_TintColor", {color.r, color.g, color.b, i < m_alphas.size() ? m_alphas[i] : 1.f});
+                m->SetColor("_TintColor",
+                            {color.r, color.g, color.b, i < m_alphas.size() ? m_alphas[i] : 1.f});
 }
 
 void HitEffect::SetCircleActive(bool active) {

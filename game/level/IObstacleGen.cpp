@@ -9,16 +9,22 @@
 
 const char* ObstacleTypeName(ObstacleType type) {
     switch (type) {
-    case ObstacleType::SoundRoad: return "SoundRoad";
-    case ObstacleType::ObstacleRoad: return "ObstacleRoad";
-    case ObstacleType::ObstacleOverSide: return "ObstacleOverSide";
-    case ObstacleType::Box: return "Box";
-    case ObstacleType::Flag: return "Flag";
+    case ObstacleType::SoundRoad:
+        return "SoundRoad";
+    case ObstacleType::ObstacleRoad:
+        return "ObstacleRoad";
+    case ObstacleType::ObstacleOverSide:
+        return "ObstacleOverSide";
+    case ObstacleType::Box:
+        return "Box";
+    case ObstacleType::Flag:
+        return "Flag";
     }
     return "Unknown";
 }
 
-engine::GameObject* IObstacleGen::Generate(engine::Transform* parent, std::vector<engine::GameObject*>* obsList) {
+engine::GameObject* IObstacleGen::Generate(engine::Transform* parent,
+                                           std::vector<engine::GameObject*>* obsList) {
     engine::World* world = engine::World::Current();
     if (!world) return nullptr;
     if (!m_loaded) {
@@ -29,7 +35,8 @@ engine::GameObject* IObstacleGen::Generate(engine::Transform* parent, std::vecto
         }
     }
     if (!m_loaded) {
-        TernGameLibs::GameLog::Error("撞击点预制体为空，类型 {0}，是不是预制体名字没配！", ObstacleTypeName(ObstacleType));
+        TernGameLibs::GameLog::Error("撞击点预制体为空，类型 {0}，是不是预制体名字没配！",
+                                     ObstacleTypeName(ObstacleType));
         return nullptr;
     }
     engine::GameObject* go = world->Instantiate(m_template, parent);

@@ -19,7 +19,8 @@ public:
 
     // Extra height added to the piece's local position.
     virtual float GetObsHight() { return 1.f; }
-    virtual engine::GameObject* Generate(engine::Transform* parent, std::vector<engine::GameObject*>* obsList);
+    virtual engine::GameObject* Generate(engine::Transform* parent,
+                                         std::vector<engine::GameObject*>* obsList);
 
 protected:
     glm::vec3 m_pos{0.f};

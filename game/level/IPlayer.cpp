@@ -17,7 +17,9 @@
 #include "game/shell/GameLog.h"
 
 namespace {
-GameManager* GM() { return GameManager::Instance(); }
+GameManager* GM() {
+    return GameManager::Instance();
+}
 // Sums of fixed steps carry float error; a time reached to within this counts as reached.
 constexpr float kStepEpsilon = 1e-4f;
 } // namespace
@@ -30,9 +32,13 @@ void IPlayer::Fields(engine::FieldVisitor& v) {
     v("m_fly_v0", m_fly_v0);
 }
 
-engine::Transform* IPlayer::ModelTs() const { return m_playerModelTs ? &m_playerModelTs->GetTransform() : nullptr; }
+engine::Transform* IPlayer::ModelTs() const {
+    return m_playerModelTs ? &m_playerModelTs->GetTransform() : nullptr;
+}
 
-float IPlayer::Dt() const { return static_cast<float>(GetWorld().Time().fixedDeltaTime); }
+float IPlayer::Dt() const {
+    return static_cast<float>(GetWorld().Time().fixedDeltaTime);
+}
 
 void IPlayer::Awake() {
     GetWorld().DontDestroyOnLoad(GetGameObject());
@@ -76,7 +82,8 @@ void IPlayer::SetHitEffectPos() {
     if (!go) return;
     glm::vec3 at = m_leanPlaneTs ? m_leanPlaneTs->GetTransform().GetPosition() : GetTransform().GetPosition();
     go->GetTransform().SetPosition(at);
-    go->GetTransform().SetRotation(engine::Transform::AngleAxis(180.f, {0, 1, 0}) * GetTransform().GetRotation());
+    go->GetTransform().SetRotation(engine::Transform::AngleAxis(180.f, {0, 1, 0}) *
+                                   GetTransform().GetRotation());
     m_hitEffect.Reset(go->GetComponent<HitEffect>());
 }
 
@@ -136,9 +143,12 @@ void IPlayer::ResetModelAngle() {
     engine::Transform* model = ModelTs();
     if (!model) return;
     float y = model->GetLocalRotation().y;
-    if (y > 0.05f) model->Rotate({0, 1, 0}, -2.2f);
-    else if (y < -0.05f) model->Rotate({0, 1, 0}, 2.2f);
-    else model->SetLocalRotation(glm::quat(1, 0, 0, 0));
+    if (y > 0.05f)
+        model->Rotate({0, 1, 0}, -2.2f);
+    else if (y < -0.05f)
+        model->Rotate({0, 1, 0}, 2.2f);
+    else
+        model->SetLocalRotation(glm::quat(1, 0, 0, 0));
 }
 
 void IPlayer::OnPause() {
@@ -165,7 +175,8 @@ void IPlayer::CheckExtendRingData(const std::shared_ptr<RingData>& nextRingData)
     if (nextRingData) CheckRingDataHeight(nextRingData->lastRingData.lock(), nextRingData);
 }
 
-void IPlayer::CheckRingDataHeight(const std::shared_ptr<RingData>& current, const std::shared_ptr<RingData>& next) {
+void IPlayer::CheckRingDataHeight(const std::shared_ptr<RingData>& current,
+                                  const std::shared_ptr<RingData>& next) {
     if (!current || !next || current->Extend == 0 || current->Height == next->Height) return;
     GameManager* gm = GM();
     if (!gm || m_forwardSpeed <= 0) return;
@@ -215,7 +226,8 @@ void IPlayer::CheckEndTimeRingData(const std::shared_ptr<RingData>& currentRingD
     Jump(m_flyTotalTime, currentRingData, next);
 }
 
-void IPlayer::Jump(float flyTotalTime, const std::shared_ptr<RingData>& current, const std::shared_ptr<RingData>& next) {
+void IPlayer::Jump(float flyTotalTime, const std::shared_ptr<RingData>& current,
+                   const std::shared_ptr<RingData>& next) {
     GameManager* gm = GM();
     // The chart can order the next jump in the very step the last one lands (the step sums carry float
     // error): land it first, or its height error would carry into every later jump.
@@ -260,7 +272,8 @@ void IPlayer::FlyUp() {
         CorrectVerticalPos();
         m_updateAction.Remove(engine::Action::Bind(this, &IPlayer::FlyUp));
         const auto& r = m_currRingDataWhileEndJump;
-        if (r && (r->Extend == 1 || !r->NextRingData.lock() || (r->Extend == 0 && r->EndTime - r->StartTime > 200)))
+        if (r && (r->Extend == 1 || !r->NextRingData.lock() ||
+                  (r->Extend == 0 && r->EndTime - r->StartTime > 200)))
             PlayerMgr::Instance().PlayerHandle.RunCmd.Excute();
     }
 }
@@ -268,11 +281,16 @@ void IPlayer::FlyUp() {
 void IPlayer::OnTriggerEnter(engine::Collider& other) {
     engine::GameObject* go = other.GetGameObject();
     if (!go) return;
-    if (go->CompareTag(ObjTagType::SoundRoad)) StepOnSoundRoad(go);
-    else if (go->CompareTag(ObjTagType::ObstacleRoad)) StepOnObstacle(go);
-    else if (go->CompareTag(ObjTagType::ObstacleSide)) StepOnObstacleSide();
-    else if (go->CompareTag(ObjTagType::Box)) StepOnBox(go);
-    else if (go->CompareTag(ObjTagType::Flag)) StepOnFlag(go);
+    if (go->CompareTag(ObjTagType::SoundRoad))
+        StepOnSoundRoad(go);
+    else if (go->CompareTag(ObjTagType::ObstacleRoad))
+        StepOnObstacle(go);
+    else if (go->CompareTag(ObjTagType::ObstacleSide))
+        StepOnObstacleSide();
+    else if (go->CompareTag(ObjTagType::Box))
+        StepOnBox(go);
+    else if (go->CompareTag(ObjTagType::Flag))
+        StepOnFlag(go);
 }
 
 void IPlayer::StepOnSoundRoad(engine::GameObject* other) {
@@ -340,16 +358,30 @@ void IPlayer::SetAnimTrigger(const char* name) {
     if (engine::Animator* a = m_animator.Get()) a->SetTrigger(name);
 }
 
-void IPlayer::Idle() { SetAnimTrigger(AnimationName::Idle); }
-void IPlayer::JumpAir() { SetAnimTrigger(AnimationName::JumpAir); }
-void IPlayer::JumpLand() { SetAnimTrigger(AnimationName::JumpLand); }
-void IPlayer::JumpStart() { SetAnimTrigger(AnimationName::JumpStart); }
-void IPlayer::Run() { SetAnimTrigger(AnimationName::Run); }
-void IPlayer::LandRun() { SetAnimTrigger(AnimationName::LandRun); }
+void IPlayer::Idle() {
+    SetAnimTrigger(AnimationName::Idle);
+}
+void IPlayer::JumpAir() {
+    SetAnimTrigger(AnimationName::JumpAir);
+}
+void IPlayer::JumpLand() {
+    SetAnimTrigger(AnimationName::JumpLand);
+}
+void IPlayer::JumpStart() {
+    SetAnimTrigger(AnimationName::JumpStart);
+}
+void IPlayer::Run() {
+    SetAnimTrigger(AnimationName::Run);
+}
+void IPlayer::LandRun() {
+    SetAnimTrigger(AnimationName::LandRun);
+}
 void IPlayer::ReadyRun() {
     if (engine::Animator* a = m_animator.Get()) {
         a->ResetTrigger(AnimationName::Idle);
         a->SetTrigger(AnimationName::ReadyRun);
     }
 }
-void IPlayer::Die() { SetAnimTrigger(AnimationName::Die); }
+void IPlayer::Die() {
+    SetAnimTrigger(AnimationName::Die);
+}

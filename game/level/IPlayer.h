@@ -30,7 +30,9 @@ public:
     bool IsJumping() const { return m_isJumping; }
     bool IsInvincible() const { return m_invincible; }
     engine::DelegateList<>& UpdateAction() { return m_updateAction; }
-    engine::Transform* LeanPlaneTs() const { return m_leanPlaneTs ? &m_leanPlaneTs->GetTransform() : nullptr; }
+    engine::Transform* LeanPlaneTs() const {
+        return m_leanPlaneTs ? &m_leanPlaneTs->GetTransform() : nullptr;
+    }
     engine::Transform* ModelTs() const;
     HitEffect* GetHitEffect() const { return m_hitEffect.Get(); }
 
@@ -73,7 +75,8 @@ private:
     void CheckMoveVerticalTimeComplete();
     void CorrectVerticalPos();
     void CheckRingDataTimeOffset(const std::shared_ptr<RingData>& current);
-    void Jump(float flyTotalTime, const std::shared_ptr<RingData>& current, const std::shared_ptr<RingData>& next);
+    void Jump(float flyTotalTime, const std::shared_ptr<RingData>& current,
+              const std::shared_ptr<RingData>& next);
     void FlyUp();
     void StepOnSoundRoad(engine::GameObject* other);
     void StepOnObstacle(engine::GameObject* other);

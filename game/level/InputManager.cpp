@@ -6,7 +6,9 @@
 namespace TernGameLibs {
 
 namespace {
-bool IsZero(const glm::vec3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+bool IsZero(const glm::vec3& v) {
+    return v.x == 0 && v.y == 0 && v.z == 0;
+}
 bool ReadBool(const std::any& data, bool& out) {
     if (const bool* b = std::any_cast<bool>(&data)) {
         out = *b;
@@ -59,16 +61,23 @@ void InputManager::Start() {
     if (kind == ControllerKind::Auto) kind = ControllerKind::Mouse; // a desktop build
     // The controller keeps the handler held now; later installs change only dragHandler.
     switch (kind) {
-    case ControllerKind::Touch: platformMoveCtrl = std::make_unique<PhoneMoveCtrl>(maxMoveLen, dragHandler); break;
-    case ControllerKind::Mouse: platformMoveCtrl = std::make_unique<EditorMoveCtrl>(maxMoveLen, dragHandler); break;
-    default: break;
+    case ControllerKind::Touch:
+        platformMoveCtrl = std::make_unique<PhoneMoveCtrl>(maxMoveLen, dragHandler);
+        break;
+    case ControllerKind::Mouse:
+        platformMoveCtrl = std::make_unique<EditorMoveCtrl>(maxMoveLen, dragHandler);
+        break;
+    default:
+        break;
     }
 }
 
 void InputManager::FixedUpdate() {
     if (!platformMoveCtrl) return;
-    if (isInputEnable) platformMoveCtrl->Move();
-    else platformMoveCtrl->lastPosition = glm::vec3(0.f);
+    if (isInputEnable)
+        platformMoveCtrl->Move();
+    else
+        platformMoveCtrl->lastPosition = glm::vec3(0.f);
 }
 
 } // namespace TernGameLibs

@@ -30,8 +30,8 @@ void ModifyColorManager::ApplyRoadMaterial(int32_t color, engine::MeshRenderer* 
     }
     const auto& list = holder->m_materials;
     if (color < 1 || static_cast<size_t>(color) > list.size() || !list[static_cast<size_t>(color - 1)]) {
-        GameLog::Error("road colour {0} is outside the {1} road materials; the tile keeps its material", color,
-                       list.size());
+        GameLog::Error("road colour {0} is outside the {1} road materials; the tile keeps its material",
+                       color, list.size());
         return;
     }
     renderer->SetSharedMaterial(list[static_cast<size_t>(color - 1)]);

@@ -39,7 +39,8 @@ void NormalRoad::InitColor() {
 
 void NormalRoad::OnStepOn() {
     if (engine::BoxCollider* c = m_collider.Get()) c->SetEnabled(false);
-    if (GameManager* gm = GameManager::Instance()) gm->AddUpdateAction(engine::Action::Bind(this, &NormalRoad::StepDown));
+    if (GameManager* gm = GameManager::Instance())
+        gm->AddUpdateAction(engine::Action::Bind(this, &NormalRoad::StepDown));
     ChangeColor();
 }
 

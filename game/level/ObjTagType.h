@@ -12,6 +12,12 @@ inline constexpr const char* Flag = "Flag";
 } // namespace ObjTagType
 
 // Kinds of road piece; the name of each is also its template's ("InMap/" + name).
-enum class ObstacleType { SoundRoad = 1001, ObstacleRoad = 1002, ObstacleOverSide = 1003, Box = 2001, Flag = 2002 };
+enum class ObstacleType {
+    SoundRoad = 1001,
+    ObstacleRoad = 1002,
+    ObstacleOverSide = 1003,
+    Box = 2001,
+    Flag = 2002
+};
 
 const char* ObstacleTypeName(ObstacleType type);

@@ -9,11 +9,27 @@ template <void (IPlayer::*Op)()> void Call() {
 }
 } // namespace
 
-void IdleCmd::Excute() { Call<&IPlayer::Idle>(); }
-void JumpAirCmd::Excute() { Call<&IPlayer::JumpAir>(); }
-void JumpLandCmd::Excute() { Call<&IPlayer::JumpLand>(); }
-void JumpStartCmd::Excute() { Call<&IPlayer::JumpStart>(); }
-void RunCmd::Excute() { Call<&IPlayer::Run>(); }
-void LandRunCmd::Excute() { Call<&IPlayer::LandRun>(); }
-void ReadyRunCmd::Excute() { Call<&IPlayer::ReadyRun>(); }
-void DieCmd::Excute() { Call<&IPlayer::Die>(); }
+void IdleCmd::Excute() {
+    Call<&IPlayer::Idle>();
+}
+void JumpAirCmd::Excute() {
+    Call<&IPlayer::JumpAir>();
+}
+void JumpLandCmd::Excute() {
+    Call<&IPlayer::JumpLand>();
+}
+void JumpStartCmd::Excute() {
+    Call<&IPlayer::JumpStart>();
+}
+void RunCmd::Excute() {
+    Call<&IPlayer::Run>();
+}
+void LandRunCmd::Excute() {
+    Call<&IPlayer::LandRun>();
+}
+void ReadyRunCmd::Excute() {
+    Call<&IPlayer::ReadyRun>();
+}
+void DieCmd::Excute() {
+    Call<&IPlayer::Die>();
+}

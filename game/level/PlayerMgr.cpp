@@ -7,12 +7,16 @@
 
 using namespace TernGameLibs;
 
-void PlayerPos::Awake() { GetWorld().DontDestroyOnLoad(GetGameObject()); }
+void PlayerPos::Awake() {
+    GetWorld().DontDestroyOnLoad(GetGameObject());
+}
 
 void PlayerPos::Start() {
-    if (GameManager* gm = GameManager::Instance()) gm->AddUpdateAction(engine::Action::Bind(this, &PlayerPos::OnStep));
+    if (GameManager* gm = GameManager::Instance())
+        gm->AddUpdateAction(engine::Action::Bind(this, &PlayerPos::OnStep));
     InitPosition();
-    GetWorld().Bus().AddListener("ChangePlayer", engine::MessageBus::Listener::Bind(this, &PlayerPos::OnChangePlayer));
+    GetWorld().Bus().AddListener("ChangePlayer",
+                                 engine::MessageBus::Listener::Bind(this, &PlayerPos::OnChangePlayer));
 }
 
 void PlayerPos::OnDestroy() {
@@ -37,14 +41,17 @@ void PlayerPos::OnStep() {
 }
 
 void UnShowInPlayScene::Start() {
-    GetWorld().Bus().AddListener("PlayerStartGame", engine::MessageBus::Listener::Bind(this, &UnShowInPlayScene::OnStart));
-    GetWorld().Bus().AddListener("PlayerEndGame", engine::MessageBus::Listener::Bind(this, &UnShowInPlayScene::OnEnd));
+    GetWorld().Bus().AddListener("PlayerStartGame",
+                                 engine::MessageBus::Listener::Bind(this, &UnShowInPlayScene::OnStart));
+    GetWorld().Bus().AddListener("PlayerEndGame",
+                                 engine::MessageBus::Listener::Bind(this, &UnShowInPlayScene::OnEnd));
 }
 
 void UnShowInPlayScene::OnDestroy() {
     GetWorld().Bus().RemoveListener("PlayerStartGame",
                                     engine::MessageBus::Listener::Bind(this, &UnShowInPlayScene::OnStart));
-    GetWorld().Bus().RemoveListener("PlayerEndGame", engine::MessageBus::Listener::Bind(this, &UnShowInPlayScene::OnEnd));
+    GetWorld().Bus().RemoveListener("PlayerEndGame",
+                                    engine::MessageBus::Listener::Bind(this, &UnShowInPlayScene::OnEnd));
 }
 
 void UnShowInPlayScene::OnStart(const std::any&) {

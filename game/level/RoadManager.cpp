@@ -20,7 +20,8 @@ void RoadManager::GeneratorByNote() {
     m_generateComplete = false;
 
     engine::GameObject* mapParent = world.CreateObject("MapParent");
-    mapParent->GetTransform().SetPosition(PlayerMgr::Instance().CurrentPositionInUIWnd + glm::vec3(0.f, -0.14f, 1.5f));
+    mapParent->GetTransform().SetPosition(PlayerMgr::Instance().CurrentPositionInUIWnd +
+                                          glm::vec3(0.f, -0.14f, 1.5f));
     m_mapParent.Reset(mapParent);
     world.Bus().Send("MapParentCreated");
     engine::GameObject* routeParent = world.CreateObject("RouteParent", &mapParent->GetTransform());
@@ -65,16 +66,18 @@ void RoadManager::GeneratorByNote() {
 
         if (r->EndTime != 0) {
             endCount = RingData::RoadPosition(currentBpm, r->EndTime);
-            GenExtendRoad(endCount, currentBpm, GameManager::MinLength, startCount, pos, &roadHolder->GetTransform(), r,
-                          leftHolder, rightHolder, n);
+            GenExtendRoad(endCount, currentBpm, GameManager::MinLength, startCount, pos,
+                          &roadHolder->GetTransform(), r, leftHolder, rightHolder, n);
             if (hasNext) gm->ComputeAfterNonExtendHeight(flySpeed, 0.f, r);
         } else if (r->Extend == 1) {
-            if (auto next = r->NextRingData.lock()) endCount = RingData::RoadPosition(currentBpm, next->StartTime);
-            GenExtendRoad(endCount, currentBpm, GameManager::MinLength, startCount, pos, &roadHolder->GetTransform(), r,
-                          leftHolder, rightHolder, n);
+            if (auto next = r->NextRingData.lock())
+                endCount = RingData::RoadPosition(currentBpm, next->StartTime);
+            GenExtendRoad(endCount, currentBpm, GameManager::MinLength, startCount, pos,
+                          &roadHolder->GetTransform(), r, leftHolder, rightHolder, n);
         } else if (r->Extend == 0) {
             pos.z = static_cast<float>(startCount);
-            engine::GameObject* tile = GetObstacleGen<SoundRoadGen>(pos)->Generate(&roadHolder->GetTransform(), nullptr);
+            engine::GameObject* tile =
+                GetObstacleGen<SoundRoadGen>(pos)->Generate(&roadHolder->GetTransform(), nullptr);
             if (tile) {
                 glm::vec3 scale = tile->GetTransform().GetLocalScale();
                 tile->GetTransform().SetLocalScale({scale.x * r->Width, scale.y, scale.z});
@@ -113,9 +116,10 @@ void RoadManager::LinkTile(engine::GameObject* tile, const std::shared_ptr<RingD
 }
 
 void RoadManager::GenExtendRoad(int32_t endCount, float, float, int32_t startCount, glm::vec3 pos,
-                                engine::Transform* soundRoadGoParent, const std::shared_ptr<RingData>& currentRingData,
-                                engine::GameObject* obsRoadGoParentLeft, engine::GameObject* obsRoadGoParentRight,
-                                int32_t roadNum) {
+                                engine::Transform* soundRoadGoParent,
+                                const std::shared_ptr<RingData>& currentRingData,
+                                engine::GameObject* obsRoadGoParentLeft,
+                                engine::GameObject* obsRoadGoParentRight, int32_t roadNum) {
     GameManager* gm = GameManager::Instance();
     float lengthZ = static_cast<float>(endCount - startCount) - gm->MinSpace;
     if (lengthZ < 0) lengthZ = 1.f;
@@ -125,15 +129,15 @@ void RoadManager::GenExtendRoad(int32_t endCount, float, float, int32_t startCou
     t.Translate({0.f, 0.f, static_cast<float>(startCount)});
     glm::vec3 scale = t.GetLocalScale();
     t.SetLocalScale({scale.x * currentRingData->Width, scale.y, scale.z * lengthZ});
-    GenerateObstacleRoad(currentRingData, pos, startCount, tile, obsRoadGoParentLeft, obsRoadGoParentRight, lengthZ);
+    GenerateObstacleRoad(currentRingData, pos, startCount, tile, obsRoadGoParentLeft, obsRoadGoParentRight,
+                         lengthZ);
     LinkTile(tile, currentRingData, roadNum);
 }
 
-std::array<engine::GameObject*, 2> RoadManager::GenerateObstacleRoad(const std::shared_ptr<RingData>& currRingData,
-                                                                     glm::vec3 pos, int32_t j,
-                                                                     engine::GameObject* soundRoadGo,
-                                                                     engine::GameObject* leftRdParent,
-                                                                     engine::GameObject* rightRdParent, float lengthZ) {
+std::array<engine::GameObject*, 2>
+RoadManager::GenerateObstacleRoad(const std::shared_ptr<RingData>& currRingData, glm::vec3 pos, int32_t j,
+                                  engine::GameObject* soundRoadGo, engine::GameObject* leftRdParent,
+                                  engine::GameObject* rightRdParent, float lengthZ) {
     GameManager* gm = GameManager::Instance();
     std::array<engine::GameObject*, 2> result{nullptr, nullptr};
     const float w = soundRoadGo ? soundRoadGo->GetTransform().GetLocalScale().x : 1.f;
@@ -168,8 +172,10 @@ std::array<engine::GameObject*, 2> RoadManager::GenerateObstacleRoad(const std::
         if (strip) {
             if (ObstacleRoad* obs = strip->GetComponent<ObstacleRoad>()) {
                 obs->RingData = currRingData;
-                if (side.index == 0) currRingData->ObstacleRoadLeft.Reset(obs);
-                else currRingData->ObstacleRoadRight.Reset(obs);
+                if (side.index == 0)
+                    currRingData->ObstacleRoadLeft.Reset(obs);
+                else
+                    currRingData->ObstacleRoadRight.Reset(obs);
             }
         }
         result[static_cast<size_t>(k)] = strip;
@@ -181,12 +187,14 @@ void RoadManager::AnalysisAction(const std::shared_ptr<RingData>& ringData, glm:
                                  int32_t endCount, engine::Transform* ObstacleParent) {
     if (ringData->Action.empty()) return;
     GameManager* gm = GameManager::Instance();
-    glm::vec3 itemPos(pos.x, pos.y, static_cast<float>(endCount - startCount) * 0.5f + static_cast<float>(startCount));
+    glm::vec3 itemPos(pos.x, pos.y,
+                      static_cast<float>(endCount - startCount) * 0.5f + static_cast<float>(startCount));
     std::string_view action = ringData->Action;
     size_t start = 0;
     while (start <= action.size()) {
         size_t bar = action.find('|', start);
-        std::string_view word = action.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
+        std::string_view word =
+            action.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
         if (word == "box") {
             GetObstacleGen<BoxGen>(itemPos)->Generate(ObstacleParent, nullptr);
         } else if (word == "flag") {

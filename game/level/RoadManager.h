@@ -29,7 +29,8 @@ public:
                        engine::GameObject* obsRoadGoParentLeft, engine::GameObject* obsRoadGoParentRight,
                        int32_t roadNum);
     std::array<engine::GameObject*, 2> GenerateObstacleRoad(const std::shared_ptr<RingData>& currRingData,
-                                                            glm::vec3 pos, int32_t j, engine::GameObject* soundRoadGo,
+                                                            glm::vec3 pos, int32_t j,
+                                                            engine::GameObject* soundRoadGo,
                                                             engine::GameObject* leftRdParent,
                                                             engine::GameObject* rightRdParent, float lengthZ);
     void AnalysisAction(const std::shared_ptr<RingData>& ringData, glm::vec3 pos, int32_t startCount,
@@ -40,7 +41,9 @@ public:
         slot->SetPos(pos);
         return static_cast<T*>(slot.get());
     }
-    static float ComputeFowardLength(float deltaTime, float bpm, float minLength) { return deltaTime * bpm / minLength; }
+    static float ComputeFowardLength(float deltaTime, float bpm, float minLength) {
+        return deltaTime * bpm / minLength;
+    }
     void ChangeColor(const std::shared_ptr<RingData>& ringData, engine::MeshRenderer* renderer);
     engine::GameObject* CombineRoad(engine::GameObject* roadParent, const std::string& tag);
     void EndGame() {}

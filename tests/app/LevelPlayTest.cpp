@@ -26,7 +26,8 @@ namespace {
 class LevelPlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Paths::SetResourceRoots({std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated"});
+        engine::Paths::SetResourceRoots(
+            {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated"});
         TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
         PlayerMgr::DestroyInstance();
         CameraMgr::DestroyInstance();

@@ -199,7 +199,8 @@ TEST(WorldTeardown, PendingDestroysAndUnloadedScenesFreeEachObjectOnce) {
         w.Destroy(parent);
     } // the world goes while destroys are still queued
     World w;
-    w.SetTextLoader([](const std::string&) -> std::optional<std::string> { return R"({"objects": [{"name": "a"}]})"; });
+    w.SetTextLoader(
+        [](const std::string&) -> std::optional<std::string> { return R"({"objects": [{"name": "a"}]})"; });
     w.LoadSceneAsync("S");
     w.RunFrames(1);
     GameObject* a = w.GetScene("S")->Find("a");

@@ -14,9 +14,14 @@ TEST_F(GameManagerTest, ChangeDataTakesSixFiniteNumbersOrNothing) {
         bool changes;
     };
     const Case cases[] = {
-        {"3,0.2,1.5,20,0.4,2.5", true}, {"3,0.2,1.5,20,0.4,2.5,99", true}, {"3,0.2,1.5", false},
-        {"3,0.2,x,20,0.4,2.5", false},   {"3,0.2,nan,20,0.4,2.5", false},   {"3,0.2,inf,20,0.4,2.5", false},
-        {"", false},                     {"3,0.2,1.5,20,0.4,", false},
+        {"3,0.2,1.5,20,0.4,2.5", true},
+        {"3,0.2,1.5,20,0.4,2.5,99", true},
+        {"3,0.2,1.5", false},
+        {"3,0.2,x,20,0.4,2.5", false},
+        {"3,0.2,nan,20,0.4,2.5", false},
+        {"3,0.2,inf,20,0.4,2.5", false},
+        {"", false},
+        {"3,0.2,1.5,20,0.4,", false},
     };
     for (const Case& c : cases) {
         gm->MinSpace = 1;
@@ -108,7 +113,8 @@ TEST_F(GameManagerTest, JumpGravityIsReadyHalfTheGapAfterTheRoadIsBuilt) {
     gm->RingDataArray = parsed.Value();
     RingData::Link(gm->RingDataArray);
     const auto& from = gm->RingDataArray[1];
-    gm->ComputeAfterNonExtendHeight(gm->ForwardSpeed() * std::tan(gm->JumpUpAngle * GameManager::Deg2Rad), 0.f, from);
+    gm->ComputeAfterNonExtendHeight(gm->ForwardSpeed() * std::tan(gm->JumpUpAngle * GameManager::Deg2Rad),
+                                    0.f, from);
     gm->ComputeAfterNonExtendHeight(1.f, 0.f, gm->RingDataArray[2]); // the last record: nothing to jump to
     EXPECT_EQ(gm->FixedStepEntryCount(), 1u);
     world->RunFrames(12); // 0.24 s: still rising

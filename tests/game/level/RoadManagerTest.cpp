@@ -25,7 +25,9 @@ protected:
         road->GeneratorByNote();
         return road;
     }
-    engine::GameObject* Tile(int num) { return world->Find("MapParent/RouteParent/road_" + std::to_string(num) + "/SoundRoad"); }
+    engine::GameObject* Tile(int num) {
+        return world->Find("MapParent/RouteParent/road_" + std::to_string(num) + "/SoundRoad");
+    }
     float LocalZ(engine::GameObject* go) { return go->GetTransform().GetLocalPosition().z; }
 };
 
@@ -72,11 +74,12 @@ TEST_F(RoadManagerTest, ItemsStandMidStretchAndFlagsSetStarThresholds) {
 }
 
 TEST_F(RoadManagerTest, DecorationRowsEveryMusicNoteSpaceUnits) {
-    Build("256\t10\t0\t2500\t0\t\t1\n");  // first note at road position 40
+    Build("256\t10\t0\t2500\t0\t\t1\n"); // first note at road position 40
     engine::GameObject* left = world->Find("MapParent/MusicNoteLeft");
     ASSERT_NE(left, nullptr);
     std::vector<float> zs;
-    for (engine::Transform* t : left->GetTransform().Children()) zs.push_back(t->GetLocalPosition().z);
+    for (engine::Transform* t : left->GetTransform().Children())
+        zs.push_back(t->GetLocalPosition().z);
     ASSERT_GE(zs.size(), 4u);
     EXPECT_EQ(std::vector<float>(zs.begin(), zs.begin() + 4), (std::vector<float>{0, 12, 24, 36}));
 }
