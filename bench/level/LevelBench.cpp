@@ -84,7 +84,7 @@ void BM_RunStep2000(benchmark::State& state) {
     CameraMgr::DestroyInstance();
     engine::World world;
     GameBoot boot(world, {});
-    LevelSession session(world, {.chartText = MakeChart(2000), .bpm = 120.f, .maxRevives = 1 << 20});
+    LevelSession session(world, {.chartText = MakeChart(2000), .bpm = 120.f, .maxRevives = 1 << 20, .restartOnEnd = false, .song = nullptr});
     ScriptedSteering steering(world);
     TernGameLibs::InputManager::SetControllerKind(TernGameLibs::InputManager::ControllerKind::Touch);
     session.onRunStarted.Add([&] { steering.SetActive(true); });
@@ -107,7 +107,7 @@ void BM_SimulateSong3Min(benchmark::State& state) {
         CameraMgr::DestroyInstance();
         engine::World world;
         GameBoot boot(world, {});
-        LevelSession session(world, {.chartText = chart, .bpm = 120.f, .maxRevives = 1 << 20});
+        LevelSession session(world, {.chartText = chart, .bpm = 120.f, .maxRevives = 1 << 20, .restartOnEnd = false, .song = nullptr});
         ScriptedSteering steering(world);
         TernGameLibs::InputManager::SetControllerKind(TernGameLibs::InputManager::ControllerKind::Touch);
         session.onRunStarted.Add([&] { steering.SetActive(true); });

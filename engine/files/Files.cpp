@@ -119,7 +119,10 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes) {
     std::error_code ec;
     fs::create_directories(dir, ec); // a failure shows up below, with the error that matters
 
-    std::string temp = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".tmp-XXXXXX";
+    std::string temp = (dir / name).string();
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         LogFailure("write", path, ErrorText(errno));
