@@ -196,9 +196,8 @@ void TemplateLibrary::Resolve(const TemplateNode& node, GameObject* go, GameObje
         Resolve(node.children[i], children[i]->GetGameObject(), refRoot);
 }
 
-void TemplateLibrary::Finish(const TemplateNode& node, GameObject* root) {
-    // References resolve against the instance's own objects, then the whole tree wakes up.
-    Resolve(node, root, root);
+// The tree is complete: its hooks may run from now on.
+void TemplateLibrary::EndBuilding(GameObject* root) {
     std::vector<GameObject*> stack{root};
     while (!stack.empty()) {
         GameObject* go = stack.back();
@@ -207,6 +206,12 @@ void TemplateLibrary::Finish(const TemplateNode& node, GameObject* root) {
         for (Transform* ch : go->GetTransform().Children())
             stack.push_back(ch->GetGameObject());
     }
+}
+
+void TemplateLibrary::Finish(const TemplateNode& node, GameObject* root) {
+    // References resolve against the instance's own objects, then the whole tree wakes up.
+    Resolve(node, root, root);
+    EndBuilding(root);
     m_world.ActivateTree(root);
 }
 
@@ -248,16 +253,8 @@ bool TemplateLibrary::BuildScene(const std::string& name) {
         roots.push_back(BuildTree(n, nullptr, "scene " + name));
     for (size_t i = 0; i < roots.size(); ++i)
         Resolve(nodes[i], roots[i], roots[i]);
-    for (GameObject* r : roots) {
-        std::vector<GameObject*> stack{r};
-        while (!stack.empty()) {
-            GameObject* go = stack.back();
-            stack.pop_back();
-            go->m_building = false;
-            for (Transform* ch : go->GetTransform().Children())
-                stack.push_back(ch->GetGameObject());
-        }
-    }
+    for (GameObject* r : roots)
+        EndBuilding(r);
     for (GameObject* r : roots)
         m_world.ActivateTree(r);
     return true;

@@ -57,6 +57,7 @@ private:
     GameObject* BuildTree(const TemplateNode& node, Transform* parent, std::string_view context);
     void Resolve(const TemplateNode& node, GameObject* go, GameObject* refRoot);
     void Finish(const TemplateNode& node, GameObject* root);
+    static void EndBuilding(GameObject* root);
 
     World& m_world;
     std::map<std::string, std::unique_ptr<TemplateNode>, std::less<>> m_cache;

@@ -1,21 +1,11 @@
 #include "game/data/DIYData.h"
 
-#include <cstdint>
-
 #include "engine/prefs/PreferenceStore.h"
+#include "game/shell/GlobalFunc.h"
 
 namespace TernGames {
 
-int DIYData::SongIdOf(std::string_view name) {
-    uint32_t hash = 2166136261u;
-    for (unsigned char c : name) {
-        hash ^= c;
-        hash *= 16777619u;
-    }
-    const int32_t value = static_cast<int32_t>(hash);
-    // Negating INT32_MIN is undefined; it is already non-positive.
-    return value > 0 ? -value : value;
-}
+int DIYData::SongIdOf(std::string_view name) { return TernGames::GlobalFunc::GetDIYSongId(name); }
 
 void DIYData::GetFromPresis(const std::string& name) {
     songName = name;
