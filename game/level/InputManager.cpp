@@ -9,6 +9,12 @@ namespace {
 bool IsZero(const glm::vec3& v) {
     return v.x == 0 && v.y == 0 && v.z == 0;
 }
+bool IsEnded(const engine::Touch& t) {
+    return t.phase == engine::TouchPhase::Ended || t.phase == engine::TouchPhase::Canceled;
+}
+bool IsFreshTouch(const engine::Touch& t, bool lastEnded) {
+    return t.phase == engine::TouchPhase::Began || lastEnded;
+}
 bool ReadBool(const std::any& data, bool& out) {
     if (const bool* b = std::any_cast<bool>(&data)) {
         out = *b;
@@ -25,7 +31,9 @@ void PhoneMoveCtrl::Move() {
     }
     engine::Touch touch = engine::Input::GetTouch(0);
     glm::vec3 pos(touch.position, 0.f);
-    if (IsZero(lastPosition)) lastPosition = pos;
+    // A finger put down right after another was lifted would otherwise be measured from the old one.
+    if (IsZero(lastPosition) || IsFreshTouch(touch, m_lastEnded)) lastPosition = pos;
+    m_lastEnded = IsEnded(touch);
     deltaX = pos.x - lastPosition.x;
     float width = static_cast<float>(engine::Screen::Width());
     if (deltaX > width) return;
@@ -102,7 +110,9 @@ void InputManager::FixedUpdate() {
     }
     engine::Touch touch = engine::Input::GetTouch(0);
     glm::vec3 pos(touch.position, 0.f);
-    if (lastPosition == glm::vec3(0.f)) lastPosition = pos;
+    if (lastPosition == glm::vec3(0.f) || touch.phase == engine::TouchPhase::Began || m_lastEnded)
+        lastPosition = pos;
+    m_lastEnded = touch.phase == engine::TouchPhase::Ended || touch.phase == engine::TouchPhase::Canceled;
     deltaX = pos.x - lastPosition.x;
     float width = static_cast<float>(engine::Screen::Width());
     if (deltaX > width) return;

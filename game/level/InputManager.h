@@ -34,6 +34,9 @@ class PhoneMoveCtrl : public IPlatformMoveCtrl {
 public:
     using IPlatformMoveCtrl::IPlatformMoveCtrl;
     void Move() override;
+
+private:
+    bool m_lastEnded = false; // the last sample saw the finger lift
 };
 
 // Mouse: movement while the primary button is held; a jump longer than maxMoveLen in one step is ignored.
@@ -86,6 +89,9 @@ public:
 
     void Start() override;
     void FixedUpdate() override;
+
+private:
+    bool m_lastEnded = false;
 };
 
 } // namespace TernFramework

@@ -61,7 +61,11 @@ protected:
         Run run;
         engine::World world;
         GameBoot boot(world, {});
-        LevelSession session(world, {.chartText = text.value_or(""), .bpm = bpm, .maxRevives = maxRevives, .restartOnEnd = false, .song = nullptr});
+        LevelSession session(world, {.chartText = text.value_or(""),
+                                     .bpm = bpm,
+                                     .maxRevives = maxRevives,
+                                     .restartOnEnd = false,
+                                     .song = nullptr});
         ScriptedSteering steering(world);
         TernGameLibs::InputManager::SetControllerKind(TernGameLibs::InputManager::ControllerKind::Touch);
         session.onRunStarted.Add([&] { steering.SetActive(steer); });
