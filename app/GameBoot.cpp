@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudioDevice.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/files/Paths.h"
 #include "engine/files/Resources.h"
@@ -34,11 +35,14 @@ GameBoot::GameBoot(engine::World& world, const Options& options) : m_world(world
                   ? engine::PreferenceStore::OpenFile((engine::Paths::DataFolder() / "prefs.db").string())
                   : engine::PreferenceStore::InMemory();
     engine::SetPrefs(m_prefs.get());
+    // The game keeps its log beside its profile; tests and the simulator leave no files behind.
+    if (options.persistentPrefs) engine::Log::OpenFile((engine::Paths::DataFolder() / "game.log").string());
     // Every value set in a frame is durable by the end of it.
     world.onEndOfFrame.Add([] { engine::Prefs().Commit(); });
 }
 
 GameBoot::~GameBoot() {
+    engine::Log::CloseFile();
     engine::Input::Detach();
     if (m_advance) m_world.onLateFrame.Remove(m_advance);
     engine::AudioDevice::SetCurrent(nullptr);
