@@ -1,3 +1,0 @@
-#pragma once
-// Shared by contacts and rendering.
-#include "engine/core/Bounds.h"
