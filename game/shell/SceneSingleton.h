@@ -21,9 +21,11 @@ std::string DemangledName(const std::type_info& type);
 template <class T> class SceneSingleton : public engine::Component {
 public:
     static T* Instance() {
-        std::lock_guard lock(_lock);
         engine::World* world = engine::World::Current();
         if (!world) return nullptr;
+        // The common case, many times a step: made and initialised already, no lock needed.
+        if (T* live = _instance; live && IsInitialized(world)) return live;
+        std::lock_guard lock(_lock);
         if (!_instance) {
             if (T* found = world->FindObjectOfType<T>(true)) {
                 _instance = found;
