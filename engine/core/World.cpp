@@ -80,7 +80,7 @@ void World::Frame() {
     double now = m_clock->Now();
     double real = std::max(0.0, now - m_lastClock);
     m_lastClock = now;
-    double unscaled = std::min(real, m_time.maximumDeltaTime);
+    double unscaled = std::min(real * m_clockRate, m_time.maximumDeltaTime);
     double dt = unscaled * m_time.timeScale;
     ++m_time.frameCount;
     m_time.realtimeSinceStartup += real;

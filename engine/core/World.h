@@ -73,6 +73,10 @@ public:
     void SetFixedDeltaTime(double seconds) { m_time.fixedDeltaTime = seconds; }
     void SetMaximumDeltaTime(double seconds) { m_time.maximumDeltaTime = seconds; }
     void SetTimeScale(double scale) { m_time.timeScale = scale < 0 ? 0 : scale; }
+    // A small rate correction of the game clock against the clock it reads (1: none), kept apart from the
+    // time scale so pausing and syncing to the music never undo each other.
+    void SetClockRate(double rate) { m_clockRate = rate > 0 ? rate : 1.0; }
+    double ClockRate() const { return m_clockRate; }
     IClock& Clock() { return *m_clock; }
     // The manual clock when the world runs on one, else null.
     ManualClock* Manual() { return m_manual; }
@@ -163,6 +167,7 @@ private:
     double m_accumulator = 0;
     TimeState m_time;
     bool m_appPaused = false;
+    double m_clockRate = 1.0;
 
     std::vector<std::unique_ptr<Scene>> m_scenes;
     Scene* m_active = nullptr;

@@ -15,6 +15,7 @@
 #include "game/level/CameraMgr.h"
 #include "game/level/IPlayer.h"
 #include "game/level/InputManager.h"
+#include "game/level/MusicClockSync.h"
 #include "game/level/PlayerMgr.h"
 #include "game/level/RoadManager.h"
 #include "game/shell/GameLog.h"
@@ -41,6 +42,7 @@ float ParseFloat(const std::string& text) {
 } // namespace
 
 void GameManager::Init() {
+    GetGameObject()->AddComponent<MusicClockSync>();
     // Every song's tempo runs through the level's ratio; asked each time, so changes apply at once.
     TernGames::DataHooks::SetBpmRatio([] {
         GameManager* gm = GameManager::TryInstance();

@@ -11,6 +11,7 @@
 #include "game/level/IPlayer.h"
 #include "game/level/InputManager.h"
 #include "game/level/ModifyColorManager.h"
+#include "game/level/MusicClockSync.h"
 #include "game/level/NormalRoad.h"
 #include "game/level/ObstacleRoad.h"
 #include "game/level/PlayerMgr.h"
@@ -37,5 +38,6 @@ void RegisterLevelTypes() {
     ComponentRegistry::Register<ModifyColorManager>("ModifyColorManager");
     ComponentRegistry::Register<SceneManager>("SceneManager");
     ComponentRegistry::Register<Rotator>("Rotator");
+    ComponentRegistry::Register<MusicClockSync>("MusicClockSync");
     ComponentRegistry::Register<CharacterPose>("CharacterPose");
 }

@@ -2,7 +2,12 @@
 
 #include <cmath>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/NullAudioDevice.h"
 #include "engine/core/Log.h"
+#include "game/level/IPlayer.h"
+#include "game/level/MusicClockSync.h"
+#include "game/shell/SoundManager.h"
 
 namespace {
 
@@ -124,6 +129,43 @@ TEST_F(GameManagerTest, JumpGravityIsReadyHalfTheGapAfterTheRoadIsBuilt) {
     EXPECT_LT(from->FlyGravity, 0.f);
     world->RunFrames(1);
     EXPECT_EQ(gm->FixedStepEntryCount(), 0u) << "a finished computation leaves the list";
+}
+
+} // namespace
+
+namespace {
+
+class MusicClockTest : public LevelFixture {};
+
+TEST_F(MusicClockTest, TheGameClockLeansTowardTheMusicAndSeeksItOnlyPastALargeGap) {
+    // A run that moves, with music playing a little ahead of it.
+    auto clip = engine::AudioClip::Create("tone", engine::SampleBuffer(44100 * 10 * 2, 0.f), 2, 44100);
+    ASSERT_TRUE(clip);
+    engine::NullAudioDevice device;
+    engine::AudioDevice::SetCurrent(&device);
+    auto* sound = TernGameLibs::SoundManager::Instance();
+    ASSERT_TRUE(sound && sound->audioSource);
+    PlayerMgr::Instance().LoadPlayer(3002);
+    world->RunFrames(2);
+    IPlayer* player = PlayerMgr::Instance().CurrentPlayer();
+    ASSERT_NE(player, nullptr);
+    UseSong(120.f);
+    gm->IsInGame = true;
+    gm->PassTime = 1.f;
+    player->OnContinue(); // moving again; this song has no audio of its own, so put some on
+    sound->audioSource->SetClip(clip);
+    sound->audioSource->SetTime(1.1);
+    sound->audioSource->Play();
+    world->RunFrames(1);
+    EXPECT_GT(world->ClockRate(), 1.0) << "the game runs a little faster to catch the music up";
+    EXPECT_LE(world->ClockRate(), 1.0 + MusicClockSync::kMaxRateChange);
+    sound->audioSource->SetTime(gm->PassTime + 1.0);
+    world->RunFrames(1);
+    EXPECT_NEAR(sound->audioSource->GetTime(), gm->PassTime, 0.05) << "a big gap moves the music instead";
+    gm->IsInGame = false;
+    world->RunFrames(1);
+    EXPECT_EQ(world->ClockRate(), 1.0);
+    engine::AudioDevice::SetCurrent(nullptr);
 }
 
 } // namespace
