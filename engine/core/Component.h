@@ -58,6 +58,9 @@ public:
 
     // Declares the fields a template may set (and the reference fields to resolve on instances).
     virtual void Fields(FieldVisitor& /*v*/) {}
+    // Called once on a template's prototype after its fields are read: work every instance would
+    // otherwise repeat (looking up shared assets) is done here and copied into each instance.
+    virtual void PrepareTemplate() {}
 
     template <class T> static constexpr uint32_t HookMaskOf() {
         uint32_t m = 0;

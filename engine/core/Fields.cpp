@@ -228,6 +228,7 @@ void FieldVisitor::operator()(const char* name, RefField& v) {
             if (j->is_string()) {
                 v.m_path = j->get<std::string>();
                 v.m_set = true;
+                m_readReference = true;
             } else if (!j->is_null()) {
                 Bad(name, "a child path");
             }
@@ -258,6 +259,7 @@ void FieldVisitor::operator()(const char* name, std::vector<ObjectRef>& v) {
                 if (e.is_string()) {
                     r.m_path = e.get<std::string>();
                     r.m_set = true;
+                    m_readReference = true;
                 }
                 out.push_back(std::move(r));
             }

@@ -93,6 +93,8 @@ public:
 
     // Names read so far; the template loader warns about JSON keys that no field claimed.
     const std::vector<std::string>& Seen() const { return m_seen; }
+    // A reference field was set: instances need their references resolved.
+    bool ReadReference() const { return m_readReference; }
 
 private:
     FieldVisitor(Mode mode) : m_mode(mode) {}
@@ -107,6 +109,7 @@ private:
     GameObject* m_root = nullptr;
     std::string m_context;
     std::vector<std::string> m_seen;
+    bool m_readReference = false;
 };
 
 } // namespace engine

@@ -77,6 +77,7 @@ bool TemplateLibrary::ParseNode(const json& j, TemplateNode& node, const std::st
                 q.type = p.type;
                 q.fields = p.fields;
                 if (p.prototype) q.prototype = p.type->make(p.prototype.get());
+                q.hasReferences = p.hasReferences;
                 to.components.push_back(std::move(q));
             }
             to.children.resize(from.children.size());
@@ -133,10 +134,13 @@ bool TemplateLibrary::ParseNode(const json& j, TemplateNode& node, const std::st
                     if (std::find(reader.Seen().begin(), reader.Seen().end(), k) == reader.Seen().end())
                         Log::Warn(context + " " + typeName + ": no field named " + k);
                 }
-                if (entry->copyable)
+                part.hasReferences = reader.ReadReference();
+                if (entry->copyable) {
+                    proto->PrepareTemplate();
                     part.prototype = std::move(proto);
-                else
+                } else {
                     part.fields = cj;
+                }
                 node.components.push_back(std::move(part));
             }
         } else if (key == "children") {
@@ -186,10 +190,12 @@ GameObject* TemplateLibrary::BuildTree(const TemplateNode& node, Transform* pare
 
 void TemplateLibrary::Resolve(const TemplateNode& node, GameObject* go, GameObject* refRoot) {
     if (node.refRoot) refRoot = go;
-    if (!go->m_components.empty()) {
+    // Components line up with the node's parts (they were made from them, in order).
+    const size_t n = std::min(node.components.size(), go->m_components.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (!node.components[i].hasReferences) continue;
         FieldVisitor resolver = FieldVisitor::Resolver(refRoot);
-        for (auto& c : go->m_components)
-            c->Fields(resolver);
+        go->m_components[i]->Fields(resolver);
     }
     auto& children = go->GetTransform().Children();
     for (size_t i = 0; i < node.children.size() && i < children.size(); ++i)

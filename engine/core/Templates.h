@@ -30,7 +30,8 @@ struct TemplateNode {
     struct Part {
         const ComponentRegistry::Entry* type = nullptr;
         std::unique_ptr<Component> prototype;
-        nlohmann::json fields; // kept for types that cannot be copied, read again per instance
+        nlohmann::json fields;     // kept for types that cannot be copied, read again per instance
+        bool hasReferences = true; // some reference field is set, so instances resolve theirs
     };
     std::vector<Part> components;
     std::vector<TemplateNode> children;

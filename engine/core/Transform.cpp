@@ -64,6 +64,12 @@ glm::vec3 Transform::GetLossyScale() const {
 }
 
 void Transform::Translate(const glm::vec3& delta, Space space) {
+    // Under an unrotated, unscaled parent (or none), a move along the own axes is a local move: no matrices.
+    if (space == Space::Self && (!m_parent || (m_parent->GetRotation() == glm::quat(1, 0, 0, 0) &&
+                                               m_parent->GetLossyScale() == glm::vec3(1.f)))) {
+        SetLocalPosition(m_localPosition + m_localRotation * delta);
+        return;
+    }
     if (space == Space::Self) {
         SetPosition(GetPosition() + GetRotation() * delta);
     } else {

@@ -32,6 +32,11 @@ public:
 
     void Fields(FieldVisitor& v) override;
     void Awake() override;
+    // A template's renderer finds its mesh and material once; its instances copy them.
+    void PrepareTemplate() override {
+        ResolveMesh();
+        ResolveMaterial();
+    }
     void OnEnable() override;
     void OnDisable() override;
     ~MeshRenderer() override;
