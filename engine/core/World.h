@@ -133,6 +133,9 @@ public:
     DelegateList<> onEndOfFrame; // before deferred destroys (preference commit)
     DelegateList<bool> onApplicationPause;
     void SetApplicationPaused(bool paused);
+    // Asks the application to end after this frame (the window loop and headless runs read it).
+    void RequestQuit() { m_quitRequested = true; }
+    bool QuitRequested() const { return m_quitRequested; }
     bool IsApplicationPaused() const { return m_appPaused; }
 
 private:
@@ -168,6 +171,7 @@ private:
     TimeState m_time;
     bool m_appPaused = false;
     double m_clockRate = 1.0;
+    bool m_quitRequested = false;
 
     std::vector<std::unique_ptr<Scene>> m_scenes;
     Scene* m_active = nullptr;

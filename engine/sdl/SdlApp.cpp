@@ -285,6 +285,10 @@ void SdlApp::Pace(double frameStart) {
 bool SdlApp::RunFrames(int n) {
     const double step = 1.0 / (m_options.targetFps > 0 ? m_options.targetFps : 60);
     for (int i = 0; i < n && !m_quit; ++i) {
+        if (m_world.QuitRequested()) {
+            m_quit = true;
+            break;
+        }
         const double start = static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency();
         if (ManualClock* manual = m_world.Manual()) manual->Advance(step);
         m_world.Frame();

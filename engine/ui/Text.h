@@ -1,0 +1,39 @@
+#pragma once
+#include <string>
+
+#include "engine/ui/Graphic.h"
+#include "engine/ui/TextStyle.h"
+
+namespace engine::ui {
+
+class ITextBackend;
+
+// A text label. Sizes are canvas units; the label is measured and drawn at its size in pixels, so it
+// stays sharp on every screen. Right-to-left scripts and font fallback are the text backend's work.
+class Text : public Graphic {
+public:
+    Text() { raycastTarget = false; }
+    void Fields(FieldVisitor& v) override;
+    void Populate(UiDrawContext& ctx, const RectTransform& rt, float groupAlpha) override;
+    bool PreferredSize(glm::vec2& out, float width) const override;
+
+    std::string text;
+    float fontSize = 32.f;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool wrap = true;
+    std::string font;
+    bool bold = false;
+    float lineSpacing = 1.f;
+
+    const std::string& GetText() const { return text; }
+    void SetText(std::string t) { text = std::move(t); }
+
+    // The style this label is set in at `pixelsPerUnit`.
+    TextStyle StyleAt(float pixelsPerUnit) const;
+
+    // The backend every label uses (a fixed-advance stand-in until one is set; not owned).
+    static void SetBackend(ITextBackend* backend);
+    static ITextBackend& Backend();
+};
+
+} // namespace engine::ui

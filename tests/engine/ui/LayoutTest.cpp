@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/VerticalLayoutGroup.h"
+#include "tests/engine/ui/CanvasFixture.h"
+
+using namespace engine::ui;
+
+namespace {
+class LayoutTest : public CanvasFixture {};
+
+void ExpectRect(const UiRect& r, glm::vec4 want, const char* what) {
+    EXPECT_NEAR(r.min.x, want.x, 0.01f) << what;
+    EXPECT_NEAR(r.min.y, want.y, 0.01f) << what;
+    EXPECT_NEAR(r.size.x, want.z, 0.01f) << what;
+    EXPECT_NEAR(r.size.y, want.w, 0.01f) << what;
+}
+} // namespace
+
+TEST_F(LayoutTest, AnchorsAndPivotsResolveOnTwoScreens) {
+    // Top-right corner badge, a bottom bar stretched across, a centred panel scaled by half.
+    engine::GameObject* badge = Box("Badge");
+    Rt(badge)->SetAnchors({1, 1}, {1, 1});
+    Rt(badge)->pivot = {1, 1};
+    Rt(badge)->anchoredPosition = {-20, -40};
+    Rt(badge)->sizeDelta = {200, 100};
+    engine::GameObject* bar = Box("Bar");
+    Rt(bar)->SetAnchors({0, 0}, {1, 0});
+    Rt(bar)->pivot = {0.5f, 0};
+    Rt(bar)->sizeDelta = {-40, 160};
+    engine::GameObject* panel = Box("Panel", nullptr, {400, 200});
+    panel->GetTransform().SetLocalScale({0.5f, 0.5f, 1});
+    engine::GameObject* inner = Box("Inner", panel, {0, 0});
+    Rt(inner)->Stretch();
+
+    struct Case {
+        int w, h;
+        float scale; // width matched to 1080
+        glm::vec4 badge, bar, panel, inner;
+    };
+    const Case cases[] = {
+        {1080,
+         1920,
+         1.f,
+         {860, 1780, 200, 100},
+         {20, 0, 1040, 160},
+         {440, 910, 200, 100},
+         {440, 910, 200, 100}},
+        {540, 960, 0.5f, {430, 890, 100, 50}, {10, 0, 520, 80}, {220, 455, 100, 50}, {220, 455, 100, 50}},
+        {1080,
+         2340,
+         1.f,
+         {860, 2200, 200, 100},
+         {20, 0, 1040, 160},
+         {440, 1120, 200, 100},
+         {440, 1120, 200, 100}},
+    };
+    for (const Case& c : cases) {
+        engine::Screen::Set(c.w, c.h, 160.f);
+        Layout();
+        EXPECT_FLOAT_EQ(canvas->ScaleFactor(), c.scale);
+        ExpectRect(Rt(badge)->ScreenRect(), c.badge, "badge");
+        ExpectRect(Rt(bar)->ScreenRect(), c.bar, "bar");
+        ExpectRect(Rt(panel)->ScreenRect(), c.panel, "panel");
+        ExpectRect(Rt(inner)->ScreenRect(), c.inner, "inner");
+    }
+}
+
+TEST_F(LayoutTest, ScalerMatchesHeightOnTablets) {
+    EXPECT_FLOAT_EQ(CanvasScaler::ScaleFor({1536, 2048}, {1080, 1920}, 1.f), 2048.f / 1920.f);
+    EXPECT_FLOAT_EQ(CanvasScaler::ScaleFor({1536, 2048}, {1080, 1920}, 0.f), 1536.f / 1080.f);
+    EXPECT_FLOAT_EQ(CanvasScaler::ScaleFor({1080, 1920}, {1080, 1920}, 0.5f), 1.f);
+}
+
+TEST_F(LayoutTest, VerticalLayoutStacksAndSharesFlexibleRoom) {
+    engine::GameObject* col = Box("Column", nullptr, {400, 1000});
+    auto* v = col->AddComponent<VerticalLayoutGroup>();
+    v->padding = {10, 10, 20, 20};
+    v->spacing = 5;
+    v->childForceExpandWidth = true;
+    engine::GameObject* a = Box("A", col);
+    a->AddComponent<LayoutElement>()->preferredHeight = 100;
+    engine::GameObject* b = Box("B", col);
+    auto* eb = b->AddComponent<LayoutElement>();
+    eb->preferredHeight = 50;
+    eb->flexibleHeight = 1;
+    engine::GameObject* hidden = Box("Hidden", col);
+    hidden->SetActive(false);
+    Layout();
+    // Column spans y 460..1460 on screen; children from the top down.
+    ExpectRect(Rt(a)->ScreenRect(), {350, 1460 - 20 - 100, 380, 100}, "a");
+    const float bHeight = 1000 - 40 - 100 - 5;
+    ExpectRect(Rt(b)->ScreenRect(), {350, 1460 - 20 - 100 - 5 - bHeight, 380, bHeight}, "b takes the rest");
+}
+
+TEST_F(LayoutTest, HorizontalLayoutAlignsAndContentFits) {
+    engine::GameObject* row = Box("Row", nullptr, {0, 0});
+    auto* h = row->AddComponent<HorizontalLayoutGroup>();
+    h->spacing = 10;
+    h->childAlignment = engine::ui::TextAnchor::MiddleCenter;
+    auto* fit = row->AddComponent<ContentSizeFitter>();
+    fit->horizontalFit = ContentSizeFitter::FitMode::PreferredSize;
+    fit->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    for (float w : {100.f, 200.f}) {
+        engine::GameObject* c = Box("C", row);
+        auto* le = c->AddComponent<LayoutElement>();
+        le->preferredWidth = w;
+        le->preferredHeight = w / 2;
+    }
+    Layout();
+    EXPECT_EQ(Rt(row)->Size(), glm::vec2(310, 100));
+    auto kids = row->GetTransform().Children();
+    ExpectRect(Rt(kids[0]->GetGameObject())->ScreenRect(), {385, 935, 100, 50}, "first, centred vertically");
+    ExpectRect(Rt(kids[1]->GetGameObject())->ScreenRect(), {495, 910, 200, 100}, "second");
+}
+
+TEST_F(LayoutTest, GridFillsRowsFromTheTopLeft) {
+    engine::GameObject* grid = Box("Grid", nullptr, {330, 400});
+    auto* g = grid->AddComponent<GridLayoutGroup>();
+    g->cellSize = {100, 50};
+    g->spacing = {10, 10};
+    for (int i = 0; i < 4; ++i)
+        Box("Cell", grid);
+    Layout();
+    auto kids = grid->GetTransform().Children();
+    // 3 columns fit in 330; the fourth starts the second row. Grid top-left is (375, 1160).
+    ExpectRect(Rt(kids[2]->GetGameObject())->ScreenRect(), {375 + 220, 1110, 100, 50}, "third");
+    ExpectRect(Rt(kids[3]->GetGameObject())->ScreenRect(), {375, 1050, 100, 50}, "fourth");
+}
+
+TEST_F(LayoutTest, TextFitsItsPreferredSizeAndWraps) {
+    engine::GameObject* label = Box("Label", nullptr, {0, 0});
+    auto* t = label->AddComponent<Text>();
+    t->text = "abcd efgh";
+    t->fontSize = 40;
+    auto* fit = label->AddComponent<ContentSizeFitter>();
+    fit->horizontalFit = ContentSizeFitter::FitMode::PreferredSize;
+    fit->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    Layout();
+    // The stand-in measures 20 per code point and 50 a line.
+    EXPECT_EQ(Rt(label)->Size(), glm::vec2(180, 50));
+    fit->horizontalFit = ContentSizeFitter::FitMode::Unconstrained;
+    Rt(label)->sizeDelta.x = 100;
+    Layout();
+    EXPECT_EQ(Rt(label)->Size(), glm::vec2(100, 100)) << "two lines at the width it has";
+}
