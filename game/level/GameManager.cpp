@@ -357,8 +357,8 @@ void GameManager::ComputeAfterNonExtendHeight(float flySpeed, float posTime,
     m_stepActionList.push_back(std::move(entry));
 }
 
-float GameManager::GetGravity(float distanceZ, float height) const {
-    float speed = const_cast<GameManager*>(this)->ForwardSpeed();
+float GameManager::GetGravity(float distanceZ, float height) {
+    float speed = ForwardSpeed();
     float t = distanceZ / speed;
     return 2.f * height / (t * t);
 }

@@ -86,7 +86,7 @@ public:
     void CheckRingData();
     void ComputeAfterNonExtendHeight(float flySpeed, float posTime,
                                      const std::shared_ptr<RingData>& ringData);
-    float GetGravity(float distanceZ, float height) const;
+    float GetGravity(float distanceZ, float height);
     float GetFlyMG() const { return 0.23f; }
     void AddStarValue(float value);
     void StepOnObstacle();
