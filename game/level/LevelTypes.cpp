@@ -4,6 +4,7 @@
 #include "game/level/Box.h"
 #include "game/level/CameraMgr.h"
 #include "game/level/CharacterPose.h"
+#include "game/level/EffectTypes.h"
 #include "game/level/EndMusic.h"
 #include "game/level/ExplodEffect.h"
 #include "game/level/GameManager.h"
@@ -40,4 +41,5 @@ void RegisterLevelTypes() {
     ComponentRegistry::Register<Rotator>("Rotator");
     ComponentRegistry::Register<MusicClockSync>("MusicClockSync");
     ComponentRegistry::Register<CharacterPose>("CharacterPose");
+    RegisterEffectTypes();
 }

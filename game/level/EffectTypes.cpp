@@ -1,0 +1,10 @@
+#include "game/level/EffectTypes.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "game/level/ResourceTrackMoverManager.h"
+#include "game/level/TrackMover.h"
+
+void RegisterEffectTypes() {
+    engine::ComponentRegistry::Register<TrackMover>("TrackMover");
+    engine::ComponentRegistry::Register<ResourceTrackMoverManager>("ResourceTrackMoverManager");
+}
