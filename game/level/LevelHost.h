@@ -26,6 +26,20 @@ public:
     virtual void ShowHint(const std::string& /*textKey*/) {}
     virtual void HideLoadingAndCloseSettlement() {}
 
+    // The screens the scene flow drives.
+    virtual void ShowCommonUi() {} // the common UI component and the coin bar, made once
+    virtual void OpenSongListFromScene() {}
+    virtual void SetSongListInput(bool /*receive*/) {}
+    virtual void CloseSearchAndShop() {}
+    virtual void OpenLoadingWnd() {}
+    virtual void HideLoadingWnd() {}
+    virtual bool HasLoadingWnd() { return false; }
+    virtual float LoadingSliderValue() { return 1.f; }
+    virtual void SetLoadingSlider(float /*value*/) {}
+    virtual void SetLoadingBackBtnActive(bool /*active*/) {}
+    virtual bool HasPrepareWnd() { return true; }
+    virtual void CloseStartUpWnd() {}
+
     // Scene flow.
     virtual void LoadSongData() {}
     virtual void UnloadActiveScene() {}

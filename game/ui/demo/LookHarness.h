@@ -1,0 +1,98 @@
+#pragma once
+// Look tools: each *Look.cpp here builds one program that sets up a screen over a plain backdrop and
+// shows it in a window, or writes it to a PNG:  <tool> [--screenshot FILE] [--size WxH] [--frames N]
+// [--case NAME]. The case name lets one tool show several states of its screens.
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/files/Paths.h"
+#include "engine/files/Resources.h"
+#include "engine/input/Input.h"
+#include "engine/input/Screen.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/sdl/SdlApp.h"
+#include "engine/sdl/TtfTextBackend.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIRenderer.h"
+#include "game/level/LevelTypes.h"
+#include "game/ui/GameUiComponents.h"
+#include "game/ui/WindowManager.h"
+
+namespace look {
+
+struct Run {
+    engine::World& world;
+    std::string caseName;
+};
+
+// setup runs once the world, UI and preference store exist; step (optional) runs after each frame.
+inline int RunLook(int argc, char** argv, const std::function<void(Run&)>& setup) {
+    std::string shot, caseName;
+    int frames = 30;
+    engine::SdlAppOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--screenshot" && i + 1 < argc) {
+            shot = argv[++i];
+        } else if (a == "--case" && i + 1 < argc) {
+            caseName = argv[++i];
+        } else if (a == "--frames" && i + 1 < argc) {
+            frames = std::atoi(argv[++i]);
+        } else if (a == "--size" && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2) return 2;
+        } else {
+            std::fprintf(stderr, "unknown argument: %s\n", a.c_str());
+            return 2;
+        }
+    }
+    engine::Paths::SetResourceRoots({TT_ASSETS_DIR, TT_GENERATED_DIR});
+    engine::RenderSystem::RegisterComponents();
+    engine::BoxCollider::RegisterType();
+    engine::Animator::RegisterType();
+    engine::AudioSource::RegisterComponent();
+    RegisterLevelTypes();
+    TernGames::GameUiComponents::Register();
+    engine::World world(shot.empty() ? std::make_unique<engine::RealClock>() : nullptr);
+    world.SetTextLoader([](const std::string& p) { return engine::Resources::LoadText(p); });
+    engine::PhysicsWorld::Of(world);
+    auto prefs = engine::PreferenceStore::InMemory();
+    engine::SetPrefs(prefs.get());
+    if (!shot.empty()) {
+        options.offscreen = true;
+        options.vsync = false;
+        options.pace = false;
+    }
+    auto app = engine::SdlApp::Create(world, options);
+    if (!app) return 1;
+    auto text = engine::TtfTextBackend::Create();
+    if (text) engine::ui::Text::SetBackend(text.get());
+    engine::ui::UIRenderer ui(world, app->Renderer().Backend());
+    ui.Attach(app->Renderer());
+    Run run{world, caseName};
+    setup(run);
+    int rc = 0;
+    if (shot.empty()) {
+        rc = app->Run();
+    } else {
+        if (frames > 1) app->RunFrames(frames - 1);
+        app->CaptureNextFrame();
+        if (!app->RunFrames(1) || !app->SaveCapturedFrame(shot)) rc = 1;
+    }
+    TernGames::WindowManager::CloseAll();
+    ui.Detach();
+    engine::ui::Text::SetBackend(nullptr);
+    engine::SetPrefs(nullptr);
+    return rc;
+}
+
+} // namespace look
