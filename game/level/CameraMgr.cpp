@@ -4,6 +4,8 @@
 
 #include "engine/input/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/tween/TweenManager.h"
+#include "game/data/DataManager.h"
 #include "game/level/GameManager.h"
 #include "game/level/IPlayer.h"
 #include "game/level/PlayerMgr.h"
@@ -35,6 +37,34 @@ void CMCamera::FollowPlayer() {
     ::PlayerPos* marker = roster.PlayerPos();
     SetTarget(marker ? &marker->GetTransform() : &roster.CurrentPlayer()->GetTransform());
     Snap();
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    if (TernGames::DataManager::IsFirstStart())
+        StartRoutine(CloseStartUpWhenPrepared());
+    else
+        gm->Host().CloseStartUpWnd();
+}
+
+engine::Routine CMCamera::CloseStartUpWhenPrepared() {
+    while (GameManager::TryInstance() && !GameManager::TryInstance()->Host().HasPrepareWnd())
+        co_await engine::NextFrame();
+    if (GameManager* gm = GameManager::TryInstance()) gm->Host().CloseStartUpWnd();
+}
+
+void CMCamera::Start() {
+    if (GameManager* gm = GameManager::Instance()) gm->Host().AddLoadedAction(engine::Action::Bind(this, &CMCamera::PullUp));
+}
+
+void CMCamera::PullUp() {
+    m_xDamping = TernGames::DataManager::CameraXDelay();
+    engine::Ref<CMCamera> self(this);
+    engine::TweenManager::Of(GetWorld())
+        .To([self] { return self ? self->m_followOffset : glm::vec3(0.f); },
+            [self](glm::vec3 o) {
+                if (self) self->m_followOffset = o;
+            },
+            m_followOffset_Game, 0.35f)
+        .SetTarget(GetGameObject());
 }
 
 void CMCamera::SetCameraUI() {

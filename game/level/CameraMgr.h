@@ -28,14 +28,19 @@ public:
 
     void FollowPlayer();
     void SetCameraUI();
+    // Level entry: eases back to the game offset with the profile's sideways lag.
+    void PullUp();
     // Snaps to the target at once (after a teleport, or before the first frame).
     void Snap();
 
     void Fields(engine::FieldVisitor& v) override;
     void Awake() override;
+    void Start() override;
     void LateUpdate() override;
 
 private:
+    engine::Routine CloseStartUpWhenPrepared();
+
     engine::Ref<engine::GameObject> m_target;
     glm::vec3 m_followOffset{0.f};
     float m_smoothX = 0.f;

@@ -33,6 +33,8 @@ public:
     void StopCheckLoaded();
     void UnloadActiveScene();
 
+    bool IsLoading() const { return static_cast<bool>(m_CheckLoadedCor); }
+
     // The coin bar over every screen; made by the screens when the list is first shown.
     TernGames::UIResourceBar* ResourceBar() const { return mResourceBar; }
     void SetResourceBar(TernGames::UIResourceBar* bar) { mResourceBar = bar; }
@@ -51,6 +53,7 @@ private:
     bool m_loadMp3Complete = false;
     bool m_loadNoteComplete = false;
     bool m_loadMp3Fail = false;
+    bool m_loadNoteFail = false; // the chart is missing or empty
     engine::Scene* m_activeScene = nullptr;
     TernGames::UIResourceBar* mResourceBar = nullptr;
     engine::RoutineHandle m_CheckLoadedCor;

@@ -8,6 +8,7 @@
 #include "game/level/EndMusic.h"
 #include "game/level/ExplodEffect.h"
 #include "game/level/GameManager.h"
+#include "game/level/GameScene.h"
 #include "game/level/HitEffect.h"
 #include "game/level/IPlayer.h"
 #include "game/level/InputManager.h"
@@ -41,5 +42,6 @@ void RegisterLevelTypes() {
     ComponentRegistry::Register<Rotator>("Rotator");
     ComponentRegistry::Register<MusicClockSync>("MusicClockSync");
     ComponentRegistry::Register<CharacterPose>("CharacterPose");
+    ComponentRegistry::Register<GameScene>("GameScene");
     RegisterEffectTypes();
 }

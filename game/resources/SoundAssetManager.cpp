@@ -1,0 +1,111 @@
+#include "game/resources/SoundAssetManager.h"
+
+#include <algorithm>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/Mp3Decoder.h"
+#include "engine/files/Resources.h"
+#include "game/shell/GameLog.h"
+#include "game/shell/SoundClipLoader.h"
+
+namespace TernGameRes {
+
+using TernGameLibs::GameLog;
+
+namespace {
+constexpr std::initializer_list<const char*> kPreloadFolders = {"Sounds/SoundFX/", "Sounds/SoundUI/",
+                                                                "Sounds/Songs/"};
+constexpr std::initializer_list<const char*> kLoadFolders = {"Sounds/SoundFX/", "Sounds/Songs/", "Sounds/SoundUI/",
+                                                             "Music/", "Effect/"};
+} // namespace
+
+bool SoundAssetManager::IsLoaded(const std::string& shortName) const {
+    if (std::find(mLoadedUnitAssets.begin(), mLoadedUnitAssets.end(), shortName) != mLoadedUnitAssets.end())
+        return true;
+    auto it = mLoadedClips.find(shortName);
+    return it != mLoadedClips.end() && it->second;
+}
+
+ClipPtr SoundAssetManager::LoadBuiltIn(const std::string& name, std::initializer_list<const char*> folders) {
+    for (const char* folder : folders) {
+        auto bytes = engine::Resources::LoadBytes(std::string(folder) + name);
+        if (!bytes) continue;
+        if (auto clip = engine::Mp3Decoder::DecodeBytes(*bytes, name, engine::AudioDevice::Current().GetFrequency()))
+            return clip;
+    }
+    return nullptr;
+}
+
+void SoundAssetManager::Preload(const std::vector<std::string>& resList, LoadCallback onLoad) {
+    Preload(resList, std::move(onLoad), {});
+}
+
+void SoundAssetManager::Preload(const std::vector<std::string>& resList, LoadCallback onLoad,
+                                ProgressCallback onProgress) {
+    for (size_t i = 0; i < resList.size(); ++i) {
+        const int index = static_cast<int>(i);
+        if (resList[i].empty()) {
+            if (onLoad) onLoad(index);
+            continue;
+        }
+        const AssetName n = SplitAssetName(resList[i], BasePath(), false);
+        if (IsLoaded(n.shortName)) {
+            if (onLoad) onLoad(index);
+            continue;
+        }
+        if (ClipPtr clip = LoadBuiltIn(n.shortName, kPreloadFolders)) {
+            mLoadedClips[n.shortName] = std::move(clip);
+            if (onLoad) onLoad(index);
+            continue;
+        }
+        auto answer = [this, n, index, onLoad](ClipPtr clip) {
+            if (!clip) {
+                GameLog::Warn("Load Sound error: Not Found bundle: <color=magenta>[" + n.groupPath + "-" +
+                              n.shortName + "]</color>");
+                if (onLoad) onLoad(-1);
+                return;
+            }
+            GameLog::Debug("Load Sound Success: bundle: <color=magenta>[" + n.groupPath + "-" + n.shortName +
+                           "]</color>");
+            mLoadedClips[n.shortName] = std::move(clip);
+            if (onLoad) onLoad(index);
+        };
+        if (mRemote)
+            mRemote(n.groupPath, n.shortName, onProgress, answer);
+        else
+            answer(nullptr);
+    }
+}
+
+ClipPtr SoundAssetManager::Load(const std::string& assetName) {
+    if (auto it = mLoadedClips.find(assetName); it != mLoadedClips.end()) return it->second;
+    ClipPtr clip = LoadBuiltIn(assetName, kLoadFolders);
+    // A miss is remembered, so a later Load of the name answers at once.
+    mLoadedClips[assetName] = clip;
+    if (!clip) GameLog::Warn("Load Sound error: Not Found: <color=magenta>[" + assetName + "]</color>");
+    return clip;
+}
+
+void SoundAssetManager::UnloadAll() {
+    // Clips are shared: a clip still playing stays alive with its source, the rest are released here.
+    mLoadedClips.clear();
+    mLoadedUnitAssets.clear();
+}
+
+void SoundAssetManager::SetDIYAudio(ClipPtr clip, const std::string& path) {
+    GameLog::Error(path);
+    AudioDIY = std::move(clip);
+    currentDIYPath = path;
+}
+
+void SoundAssetManager::PreLoadDIY(const std::string& audioPath, std::function<void()> /*onFinish*/,
+                                   std::function<void()> /*onFailed*/) {
+    GameLog::Info("PreLoadDIY " + audioPath);
+}
+
+void SoundAssetManager::Install() {
+    TernGameLibs::SoundClipLoader::SetLoader([](const std::string& name) { return Instance().Load(name); });
+    TernGameLibs::SoundClipLoader::SetDIYSource([] { return Instance().LoadDIY(); });
+}
+
+} // namespace TernGameRes

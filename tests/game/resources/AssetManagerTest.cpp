@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/NullAudioDevice.h"
+#include "engine/core/Log.h"
+#include "engine/files/Paths.h"
+#include "game/resources/NoteAssetManager.h"
+#include "game/resources/SoundAssetManager.h"
+#include "game/shell/SoundClipLoader.h"
+
+using namespace TernGameRes;
+
+namespace {
+
+class AssetManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Paths::SetResourceRoots(
+            {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated"});
+        NoteAssetManager::DestroyInstance();
+        SoundAssetManager::DestroyInstance();
+        engine::AudioDevice::SetCurrent(&device);
+    }
+    void TearDown() override {
+        NoteAssetManager::DestroyInstance();
+        SoundAssetManager::DestroyInstance();
+        TernGameLibs::SoundClipLoader::SetLoader({});
+        TernGameLibs::SoundClipLoader::SetDIYSource({});
+        engine::AudioDevice::SetCurrent(nullptr);
+    }
+    engine::NullAudioDevice device;
+};
+
+TEST_F(AssetManagerTest, NamesAreSplitIntoShortNameAndGroupPath) {
+    struct Case {
+        const char *name, *prefix;
+        bool txt;
+        const char *shortName, *groupPath;
+    } cases[] = {
+        {"song01", "notes/", true, "song01.txt", "notes/song01.txt"},
+        {"song01.txt", "notes/", true, "song01.txt", "notes/song01.txt"},
+        {"tables/SongData.txt", "tables/", true, "SongData.txt", "tables/SongData.txt"},
+        {"song01", "sounds/", false, "song01", "sounds/song01"},
+    };
+    for (const Case& c : cases) {
+        AssetName n = SplitAssetName(c.name, c.prefix, c.txt);
+        EXPECT_EQ(n.shortName, c.shortName) << c.name;
+        EXPECT_EQ(n.groupPath, c.groupPath) << c.name;
+    }
+}
+
+TEST_F(AssetManagerTest, ABuiltInChartIsPreloadedAndLoadedByName) {
+    auto& notes = NoteAssetManager::Instance();
+    bool remoteAsked = false;
+    notes.SetRemoteFetch([&](auto&&...) { remoteAsked = true; });
+    std::vector<int> answers;
+    notes.Preload({"song01", ""}, [&](int i) { answers.push_back(i); });
+    EXPECT_EQ(answers, (std::vector<int>{0, 1})) << "an empty name answers with its own index";
+    EXPECT_FALSE(remoteAsked) << "the built-in chart wins over the group's copy";
+    EXPECT_TRUE(notes.IsLoaded("song01.txt"));
+    auto text = notes.Load("song01", false);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("StartTime"), std::string::npos);
+}
+
+TEST_F(AssetManagerTest, AChartFoundNowhereAnswersMinusOneAndLoadsNothing) {
+    auto& notes = NoteAssetManager::Instance();
+    std::string askedPath;
+    std::function<void(std::optional<std::string>)> pending;
+    notes.SetRemoteFetch([&](const std::string& path, const std::string&, ProgressCallback,
+                             std::function<void(std::optional<std::string>)> done) {
+        askedPath = path;
+        pending = std::move(done);
+    });
+    std::vector<int> answers;
+    notes.Preload({"nosuch"}, [&](int i) { answers.push_back(i); });
+    EXPECT_EQ(askedPath, "notes/nosuch.txt");
+    EXPECT_TRUE(answers.empty()) << "still waiting for the group";
+    engine::LogCapture log;
+    pending(std::string());
+    EXPECT_EQ(answers, std::vector<int>{-1}) << "an empty text is no chart";
+    EXPECT_TRUE(log.Contains("Not Found Note in bundle"));
+    EXPECT_FALSE(notes.Load("nosuch"));
+}
+
+TEST_F(AssetManagerTest, ADIYChartNameCannotLeaveItsFolder) {
+    auto& notes = NoteAssetManager::Instance();
+    int failed = 0;
+    notes.PreLoadDIY("../../etc/passwd", [&] { ++failed; });
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(notes.Load("../../etc/passwd", true), std::string());
+}
+
+TEST_F(AssetManagerTest, SoundsComeFromTheBuiltInFoldersAndMissesAreRemembered) {
+    auto& sounds = SoundAssetManager::Instance();
+    std::vector<int> answers;
+    sounds.Preload({"settlement_star", "nosuch"}, [&](int i) { answers.push_back(i); });
+    EXPECT_EQ(answers, (std::vector<int>{0, -1}));
+    EXPECT_TRUE(sounds.IsLoaded("settlement_star"));
+    EXPECT_TRUE(sounds.Load("settlement_star"));
+    EXPECT_FALSE(sounds.Load("nosuch"));
+    sounds.Install();
+    EXPECT_EQ(TernGameLibs::SoundClipLoader::Load("settlement_star"), sounds.Load("settlement_star"))
+        << "the sound player's clips come through the manager";
+    sounds.UnloadAll();
+    EXPECT_FALSE(sounds.IsLoaded("settlement_star"));
+}
+
+} // namespace
