@@ -7,7 +7,7 @@
 namespace {
 // Options that take a value; the rest are switches.
 const std::set<std::string> kValued = {"--chart",      "--bpm",    "--steer", "--data-dir", "--level",
-                                       "--screenshot", "--frames", "--songs", "--width",    "--height"};
+                                       "--screenshot", "--frames", "--songs", "--width",    "--height", "--tour", "--ads"};
 const std::set<std::string> kSwitches = {"--help", "--json", "--headless", "--verbose", "--autoplay"};
 } // namespace
 
@@ -70,6 +70,7 @@ const char* UsageText() {
 
 Usage:
   tempotrail [options]                 open the game window and play (headless without a display)
+  tempotrail --tour DIR                play through every screen offscreen and write one PNG per screen
   tempotrail simulate --chart FILE --bpm N [--steer auto|none] [--json] [--verbose]
                                        play a note chart headless and report, note by note, whether the
                                        runner came down on each tile (a chart author's check); exit
@@ -77,9 +78,13 @@ Usage:
 
 Options:
   --level CHART --bpm N    play a chart straight away, without the menus (developer entry)
+  --ads granted|denied|unavailable
+                           what a rewarded advert gives in this build's local advert service
   --steer auto|none        with --level: steer by script (auto) or leave it to the mouse (none, default)
-  --headless               no window and no sound device; runs on the manual clock and exits
-  --autoplay [--songs N]   play songs through the whole flow with scripted taps and steering
+  --headless               no window and no sound device; runs on the manual clock, plays by script
+                           (as --autoplay) and exits
+  --autoplay [--songs N]   play N songs (default 1) through the whole flow with scripted taps and
+                           steering, printing one JSON line per settlement
   --screenshot FILE        render offscreen and write a PNG after --frames N frames (default 60)
   --width W --height H     window or screenshot size in pixels (default 540 x 960)
   --data-dir DIR           the writable data folder (also TEMPOTRAIL_DATA_DIR)

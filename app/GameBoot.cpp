@@ -14,6 +14,8 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/sdl/SdlAudioDevice.h"
 #include "game/level/LevelTypes.h"
+#include "game/ui/GameUiComponents.h"
+#include "game/ui/ResourceBarTypes.h"
 
 GameBoot::GameBoot(engine::World& world, const Options& options) : m_world(world) {
     if (!options.dataDir.empty()) engine::Paths::SetDataFolder(options.dataDir);
@@ -56,4 +58,6 @@ void GameBoot::RegisterTypes() {
     engine::Animator::RegisterType();
     engine::AudioSource::RegisterComponent();
     RegisterLevelTypes();
+    TernGames::GameUiComponents::Register();
+    TernGames::RegisterResourceBarTypes();
 }

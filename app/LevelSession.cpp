@@ -6,6 +6,7 @@
 #include "game/data/SongData.h"
 #include "game/level/CameraMgr.h"
 #include "game/level/GameManager.h"
+#include "game/level/GameScene.h"
 #include "game/level/IPlayer.h"
 #include "game/level/PlayerMgr.h"
 #include "game/level/RoadManager.h"
@@ -17,6 +18,7 @@ constexpr int kWaitFrames = 600;
 
 LevelSession::LevelSession(engine::World& world, Settings settings)
     : m_world(world), m_settings(std::move(settings)) {
+    GameScene::SetFlowEnabled(false);
     if (m_settings.song) {
         m_song = m_settings.song;
         return;
@@ -29,6 +31,7 @@ LevelSession::LevelSession(engine::World& world, Settings settings)
 }
 
 LevelSession::~LevelSession() {
+    GameScene::SetFlowEnabled(true);
     if (GameManager* gm = GameManager::TryInstance()) gm->SetHost(nullptr);
 }
 

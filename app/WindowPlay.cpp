@@ -53,11 +53,12 @@ int RunWindow(const WindowOptions& options) {
         std::fputs("tempotrail: no window could be opened; playing headless\n", stderr);
         return RunHeadless(options.chartPath, options.bpm, options.dataDir);
     }
+    // Made before the main scene loads, so the scene's own flow (menus) stays idle.
+    LevelSession session(
+        world, {.chartText = chart, .bpm = bpm, .maxRevives = 1 << 20, .restartOnEnd = !shot, .song = song});
     auto game = world.LoadSceneAsync("Game");
     world.RunFrames(1);
 
-    LevelSession session(
-        world, {.chartText = chart, .bpm = bpm, .maxRevives = 1 << 20, .restartOnEnd = !shot, .song = song});
     ScriptedSteering steering(world);
     TernGameLibs::InputManager::SetControllerKind(options.steer
                                                       ? TernGameLibs::InputManager::ControllerKind::Touch

@@ -2,7 +2,9 @@
 #include <cstdlib>
 
 #include "app/CommandLine.h"
+#include "app/GamePlay.h"
 #include "app/HeadlessPlay.h"
+#include "app/ScreenTour.h"
 #include "app/Simulator.h"
 #include "app/WindowPlay.h"
 
@@ -45,23 +47,44 @@ int main(int argc, char** argv) {
         return RunSimulate(o);
     }
     std::string dataDir = cl.Get("--data-dir").value_or("");
+    const int width = cl.GetInt("--width").value_or(540);
+    const int height = cl.GetInt("--height").value_or(960);
+    if (auto tour = cl.Get("--tour")) return RunScreenTour(*tour, width, height);
+    auto ads = cl.Get("--ads").value_or("");
+    if (!ads.empty() && ads != "granted" && ads != "denied" && ads != "unavailable") {
+        std::fputs("tempotrail: --ads wants granted, denied or unavailable\n", stderr);
+        return 2;
+    }
     auto level = cl.Get("--level");
     float bpm = cl.GetFloat("--bpm").value_or(120.f);
     if (level && !cl.GetFloat("--bpm")) {
         std::fputs("tempotrail: --level needs --bpm N\n", stderr);
         return 2;
     }
-    if (cl.Has("--screenshot") || (!cl.Has("--headless") && HasDisplay())) {
+    const bool windowed = cl.Has("--screenshot") || (!cl.Has("--headless") && HasDisplay());
+    if (level) {
+        // The developer entry: one chart, no menus.
+        if (!windowed) return RunHeadless(*level, bpm, dataDir);
         WindowOptions w;
-        w.chartPath = level.value_or("");
+        w.chartPath = *level;
         w.bpm = bpm;
         w.steer = cl.Get("--steer").value_or(cl.Has("--screenshot") ? "auto" : "none") == "auto";
         w.screenshot = cl.Get("--screenshot").value_or("");
         w.frames = cl.GetInt("--frames").value_or(60);
-        w.width = cl.GetInt("--width").value_or(540);
-        w.height = cl.GetInt("--height").value_or(960);
+        w.width = width;
+        w.height = height;
         w.dataDir = dataDir;
         return RunWindow(w);
     }
-    return RunHeadless(level.value_or(""), bpm, dataDir);
+    GameOptions g;
+    g.headless = !windowed;
+    g.autoplay = cl.Has("--autoplay") || g.headless;
+    g.songs = cl.GetInt("--songs").value_or(1);
+    g.screenshot = cl.Get("--screenshot").value_or("");
+    g.frames = cl.GetInt("--frames").value_or(60);
+    g.width = width;
+    g.height = height;
+    g.dataDir = dataDir;
+    g.ads = ads;
+    return RunGame(g);
 }

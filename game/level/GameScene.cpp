@@ -29,6 +29,7 @@ void GameScene::Start() {
         return;
     }
     mInstance = this;
+    if (!s_flowEnabled) return;
     GameManager::Instance()->InitData();
     ShowSongListWnd();
 }

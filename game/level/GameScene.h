@@ -24,6 +24,9 @@ public:
     static constexpr float kGiveUpAfter = 15.f;
 
     static GameScene* Instance() { return mInstance; }
+    // The developer entry plays one chart without the menus: with the flow off, the main scene's game
+    // scene stays idle.
+    static void SetFlowEnabled(bool enabled) { s_flowEnabled = enabled; }
 
     // Invoked once each time a level scene is ready (the runner and the follow camera add to it).
     engine::DelegateList<> LoadedAction;
@@ -49,6 +52,7 @@ private:
     void LoadNote(uint64_t load);
 
     static inline GameScene* mInstance = nullptr;
+    static inline bool s_flowEnabled = true;
     std::shared_ptr<TernGames::SongData> m_currentSongData;
     bool m_loadMp3Complete = false;
     bool m_loadNoteComplete = false;

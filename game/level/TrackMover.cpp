@@ -1,5 +1,7 @@
 #include "game/level/TrackMover.h"
 
+#include "engine/ui/RectTransform.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -82,7 +84,13 @@ void TrackMover::StartMove(engine::Transform* tf, EndType eType) {
             root = root->GetParent();
         engine::Camera* targetCamera = root->GetGameObject()->GetComponentInChildren<engine::Camera>(true);
         glm::vec3 world = tf->GetPosition();
-        if (targetCamera && mCamera) {
+        auto* rect = tf->GetGameObject()->GetComponent<engine::ui::RectTransform>();
+        if (rect && rect->Resolved() && mCamera) {
+            // A UI target is drawn where its rectangle was laid out: fly to that point of the screen, at the
+            // depth the flight travels in front of the camera.
+            const glm::vec2 centre = rect->ScreenRect().Center();
+            endPos = mCamera->ScreenToWorldPoint({centre.x, centre.y, screenDelta.z});
+        } else if (targetCamera && mCamera) {
             glm::vec3 screen = targetCamera->WorldToScreenPoint(world) + screenDelta;
             endPos = mCamera->ScreenToWorldPoint(screen);
             endPos.z -= 10.f;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "game/data/UILocalization.h"
 #include "game/ui/Window.h"
 
 namespace TernGameLibs {
@@ -31,8 +32,8 @@ public:
     using Window<HintBoxWnd>::Show;
     // Opens (or shows) the hint box and queues msg.
     static void Show(const std::string& msg);
-    // Shows a localised text by key; until there is a localisation table the key itself is shown.
-    static void ShowKey(const std::string& textKey) { Show(localize ? localize(textKey) : textKey); }
+    // Shows a localised text by key.
+    static void ShowKey(const std::string& textKey) { Show(localize ? localize(textKey) : UILocalization::Name(textKey)); }
     static inline std::function<std::string(const std::string&)> localize;
     void ShowMessage(const std::string& msg);
     bool OnOpen() override;

@@ -102,7 +102,11 @@ void UIRoot::SetLayerSortOrder(ECanvasLayer layer, int order) {
 
 void UIRoot::CreateCommonComponent() {
     mCommonComponentExists = true;
-    if (!mLangSwitcher) mLangSwitcher = UIItem::Create<UILangSwitcher>(SafeLayer(ECanvasLayer::Guide));
+    if (!mLangSwitcher) {
+        mLangSwitcher = UIItem::Create<UILangSwitcher>(SafeLayer(ECanvasLayer::Guide));
+        // A developer's switch: the cheat console shows it when asked.
+        if (mLangSwitcher) mLangSwitcher->SetActive(false);
+    }
 }
 
 void UIRoot::PutOnCanvas(ECanvasLayer layer, engine::GameObject* go) {

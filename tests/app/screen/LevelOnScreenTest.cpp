@@ -28,10 +28,11 @@ TEST(LevelOnScreen, ThirtyFramesOfABuiltLevelShowTheRoad) {
     options.pace = false;
     auto app = engine::SdlApp::Create(world, options);
     if (!app) GTEST_SKIP() << "no OpenGL context can be made here";
-    world.LoadSceneAsync("Game");
-    app->RunFrames(1);
+    // The session keeps the main scene's own flow idle: made before the scene loads.
     LevelSession session(
         world, {.chartText = *chart, .bpm = 120.f, .maxRevives = 0, .restartOnEnd = false, .song = nullptr});
+    world.LoadSceneAsync("Game");
+    app->RunFrames(1);
     session.Begin();
     app->RunFrames(29);
     app->CaptureNextFrame();

@@ -1,0 +1,120 @@
+#include "app/AutoPlay.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/ScriptedSteering.h"
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "game/data/SongData.h"
+#include "game/level/GameManager.h"
+#include "game/level/IPlayer.h"
+#include "game/level/PlayerMgr.h"
+#include "game/ui/PointerTap.h"
+#include "game/ui/PrepareWnd.h"
+#include "game/ui/ReviveWnd.h"
+#include "game/ui/SettlementWnd.h"
+
+using TernGames::PointerTap;
+
+namespace {
+// The settlement's stars light 0.5 s apart; read it once they are all out.
+constexpr double kSettlementRead = 2.2;
+constexpr int kTapGap = 20; // frames between two taps, about a third of a second
+
+// Visible and accepting touches: active, and no opacity group above it at zero or refusing input.
+bool Tappable(engine::GameObject* go) {
+    if (!go || !go->ActiveInHierarchy()) return false;
+    for (engine::Transform* t = &go->GetTransform(); t; t = t->GetParent()) {
+        if (auto* g = t->GetGameObject()->GetComponent<engine::ui::CanvasGroup>())
+            if (g->alpha <= 0.01f || !g->interactable || !g->blocksRaycasts) return false;
+    }
+    if (auto* b = go->GetComponent<engine::ui::Button>())
+        if (!b->IsInteractable()) return false;
+    return true;
+}
+} // namespace
+
+AutoPlay::AutoPlay(engine::World& world, ScriptedSteering& steering, int songs, std::FILE* out)
+    : m_world(world), m_steering(steering), m_songs(songs < 1 ? 1 : songs), m_out(out) {
+    m_hook = engine::Action([this] { OnFrame(); });
+    m_world.onLateFrame.Add(m_hook);
+}
+
+AutoPlay::~AutoPlay() {
+    m_world.onLateFrame.Remove(m_hook);
+    PointerTap::Release();
+}
+
+bool AutoPlay::Tap(engine::GameObject* go) {
+    if (!Tappable(go) || !PointerTap::Press(go)) return false;
+    m_wait = kTapGap;
+    return true;
+}
+
+void AutoPlay::OnFrame() {
+    // A press is released on the next frame, as a finger lifts.
+    if (PointerTap::Pressed()) {
+        PointerTap::Release();
+        return;
+    }
+    GameManager* gm = GameManager::TryInstance();
+    IPlayer* player = PlayerMgr::Instance().CurrentPlayer();
+    // Steer only while the run moves; the finger lifts for the screens.
+    m_steering.SetActive(gm && gm->IsInGame && player && player->CanMove() &&
+                         !TernGames::ReviveWnd::Exist());
+    if (m_done) return;
+    if (m_wait > 0) {
+        --m_wait;
+        return;
+    }
+    using namespace TernGames;
+    if (SettlementWnd::Exist()) {
+        const double now = m_world.Time().time;
+        if (m_settlementSince < 0) m_settlementSince = now;
+        if (now - m_settlementSince < kSettlementRead) return;
+        if (!m_settled) Settle();
+        if (m_played >= m_songs) {
+            m_done = true;
+            m_world.RequestQuit();
+            return;
+        }
+        Tap(SettlementWnd::Instance()->Control("NextBtn"));
+        return;
+    }
+    m_settlementSince = -1;
+    m_settled = false;
+    if (ReviveWnd::Exist()) {
+        ReviveWnd* revive = ReviveWnd::Instance();
+        if (m_revives < kMaxRevivesPerSong) {
+            if (Tap(revive->Control("ContinueBtn"))) ++m_revives;
+        } else {
+            Tap(revive->Control("NoTxt"));
+        }
+        return;
+    }
+    if (PrepareWnd::Exist() && player && player->EnterGameRotateComplete()) {
+        Tap(PrepareWnd::Instance()->Control("StartBtn"));
+        return;
+    }
+}
+
+void AutoPlay::Settle() {
+    m_settled = true;
+    ++m_played;
+    GameManager* gm = GameManager::TryInstance();
+    auto song = gm ? gm->CurrentSongData() : nullptr;
+    nlohmann::json line;
+    line["song_id"] = song ? song->SongId : 0;
+    line["stars"] = gm ? gm->StarCount : 0;
+    line["coins"] = gm ? gm->CoinAddThisGame : 0;
+    line["revives"] = m_revives;
+    line["result"] = song && song->process >= 0.999f ? "finished" : "failed";
+    m_revives = 0;
+    const std::string text = line.dump();
+    if (m_out) {
+        std::fprintf(m_out, "%s\n", text.c_str());
+        std::fflush(m_out);
+    }
+    if (onLine) onLine(text);
+}

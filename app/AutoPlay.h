@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "engine/core/Delegate.h"
+
+namespace engine {
+class World;
+class GameObject;
+} // namespace engine
+class ScriptedSteering;
+
+// Plays the game through its real screens as a player would: taps the prepare screen when the character
+// is ready, steers with the scripted finger during the run, takes the revive offer a few times, and at
+// each settlement writes one JSON line (song_id, stars, coins, revives, result), then taps "next" until
+// the asked number of songs is played and quits.
+class AutoPlay {
+public:
+    static constexpr int kMaxRevivesPerSong = 3;
+
+    AutoPlay(engine::World& world, ScriptedSteering& steering, int songs, std::FILE* out = stdout);
+    ~AutoPlay();
+    AutoPlay(const AutoPlay&) = delete;
+    AutoPlay& operator=(const AutoPlay&) = delete;
+
+    int SongsPlayed() const { return m_played; }
+    bool Done() const { return m_done; }
+    // Every JSON line written, for tests.
+    std::function<void(const std::string&)> onLine;
+
+private:
+    void OnFrame();
+    bool Tap(engine::GameObject* go);
+    void Settle();
+
+    engine::World& m_world;
+    ScriptedSteering& m_steering;
+    int m_songs;
+    std::FILE* m_out;
+    engine::Action m_hook;
+    int m_played = 0;
+    int m_revives = 0;
+    int m_wait = 0;              // frames before the next tap
+    double m_settlementSince = -1; // game time the settlement screen was first seen
+    bool m_settled = false;      // this settlement's line is written
+    bool m_done = false;
+};

@@ -1,0 +1,36 @@
+#pragma once
+#include <memory>
+
+#include "engine/core/Routine.h"
+
+namespace engine {
+class World;
+class GameObject;
+} // namespace engine
+namespace TernGames {
+class GameScreens;
+class TablePreloader;
+} // namespace TernGames
+
+// The game's own start: the start-up screen while every table of "LocalData/Tables.json" loads, then the
+// main scene "Game", whose game scene shows the song list (or goes straight into the first song on the
+// very first start). The screens are installed as the level's host for the whole run.
+class GameApp {
+public:
+    explicit GameApp(engine::World& world);
+    ~GameApp();
+    GameApp(const GameApp&) = delete;
+    GameApp& operator=(const GameApp&) = delete;
+
+    void Begin();
+    bool GameSceneLoaded() const { return m_gameLoaded; }
+
+private:
+    engine::Routine StartUp();
+
+    engine::World& m_world;
+    std::unique_ptr<TernGames::GameScreens> m_screens;
+    std::unique_ptr<TernGames::TablePreloader> m_tables;
+    engine::GameObject* m_driver = nullptr;
+    bool m_gameLoaded = false;
+};

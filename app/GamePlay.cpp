@@ -1,0 +1,112 @@
+#include "app/GamePlay.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "app/AutoPlay.h"
+#include "app/GameApp.h"
+#include "app/GameBoot.h"
+#include "app/ScriptedSteering.h"
+#include "engine/core/Clock.h"
+#include "engine/core/World.h"
+#include "engine/input/Screen.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/sdl/SdlApp.h"
+#include "engine/sdl/TtfTextBackend.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIRenderer.h"
+#include "game/level/InputManager.h"
+#include "game/shell/GameLog.h"
+#include "game/shell/RewardedAd.h"
+#include "game/ui/WindowManager.h"
+
+namespace {
+
+void ApplyAds(const std::string& ads) {
+    using TernGameLibs::LocalRewardedAd;
+    using TernGameLibs::RewardedAdResult;
+    if (ads == "granted") LocalRewardedAd::SetOutcome(RewardedAdResult::Granted);
+    if (ads == "denied") LocalRewardedAd::SetOutcome(RewardedAdResult::Denied);
+    if (ads == "unavailable") LocalRewardedAd::SetOutcome(RewardedAdResult::Unavailable);
+}
+
+int RunHeadlessGame(const GameOptions& o) {
+    engine::World world;
+    // A fresh profile each time, so a headless run always starts as a first start.
+    GameBoot boot(world, {.persistentPrefs = false, .dataDir = o.dataDir});
+    engine::Screen::Set(o.width, o.height, 160.f);
+    ApplyAds(o.ads);
+    TernGameLibs::InputManager::SetControllerKind(TernGameLibs::InputManager::ControllerKind::Touch);
+    ScriptedSteering steering(world);
+    GameApp game(world);
+    game.Begin();
+    AutoPlay autoplay(world, steering, o.songs);
+    // About 40 minutes of game time: far beyond any song list, a guard against a stuck flow.
+    world.RunUntil([&] { return world.QuitRequested(); }, 60 * 60 * 40);
+    const bool ok = autoplay.Done();
+    if (!ok) {
+        // Say where it stuck: the open windows, top last.
+        std::string open;
+        for (auto& w : TernGames::WindowManager::AllWindows())
+            open += " " + w->TemplateName();
+        std::fprintf(stderr, "tempotrail: autoplay did not finish (open windows:%s)\n", open.c_str());
+    }
+    TernGames::WindowManager::CloseAll();
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int RunGame(const GameOptions& o) {
+    TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Error);
+    if (o.headless) return RunHeadlessGame(o);
+    const bool shot = !o.screenshot.empty();
+    engine::World world(shot ? nullptr : std::make_unique<engine::RealClock>());
+    GameBoot boot(world, {.persistentPrefs = !shot, .dataDir = o.dataDir, .soundDevice = !shot});
+    ApplyAds(o.ads);
+    engine::SdlAppOptions appOptions;
+    appOptions.width = o.width;
+    appOptions.height = o.height;
+    appOptions.offscreen = shot;
+    appOptions.pace = !shot;
+    auto app = engine::SdlApp::Create(world, appOptions);
+    if (!app) {
+        std::fputs("tempotrail: no window could be opened; playing headless\n", stderr);
+        GameOptions h = o;
+        h.headless = true;
+        return RunHeadlessGame(h);
+    }
+    auto text = engine::TtfTextBackend::Create();
+    if (text) engine::ui::Text::SetBackend(text.get());
+    int rc = 0;
+    {
+        engine::ui::UIRenderer ui(world, app->Renderer().Backend());
+        ui.Attach(app->Renderer());
+        const bool autoplay = o.autoplay || shot;
+        TernGameLibs::InputManager::SetControllerKind(autoplay ? TernGameLibs::InputManager::ControllerKind::Touch
+                                                               : TernGameLibs::InputManager::ControllerKind::Mouse);
+        ScriptedSteering steering(world);
+        GameApp game(world);
+        game.Begin();
+        std::unique_ptr<AutoPlay> driver;
+        if (autoplay) driver = std::make_unique<AutoPlay>(world, steering, o.songs, shot ? nullptr : stdout);
+        if (!shot) {
+            rc = app->Run();
+        } else {
+            if (o.frames > 1) app->RunFrames(o.frames - 1);
+            app->CaptureNextFrame();
+            app->RunFrames(1);
+            if (!app->SaveCapturedFrame(o.screenshot)) {
+                std::fprintf(stderr, "tempotrail: could not write %s\n", o.screenshot.c_str());
+                rc = 1;
+            } else {
+                std::printf("wrote %s\n", o.screenshot.c_str());
+            }
+        }
+        driver.reset();
+        TernGames::WindowManager::CloseAll();
+        ui.Detach();
+    }
+    engine::ui::Text::SetBackend(nullptr);
+    return rc;
+}

@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+struct GameOptions {
+    bool headless = false;   // no window, no sound device, the manual clock
+    bool autoplay = false;   // taps and steering by script (always on headless)
+    int songs = 1;           // with autoplay: songs to play before quitting
+    std::string screenshot;  // offscreen: write a PNG after `frames` frames and exit
+    int frames = 60;
+    int width = 540;
+    int height = 960;
+    std::string dataDir;
+    std::string ads;         // rewarded-advert outcome for this run: granted, denied or unavailable
+};
+
+// The whole game: start-up, the song list, levels and their screens, in a window, offscreen for a
+// screenshot, or headless with autoplay (one JSON line per settlement on stdout).
+int RunGame(const GameOptions& options);

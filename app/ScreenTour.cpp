@@ -1,0 +1,148 @@
+#include "app/ScreenTour.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "app/GameApp.h"
+#include "app/GameBoot.h"
+#include "app/ScriptedSteering.h"
+#include "engine/core/World.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/sdl/SdlApp.h"
+#include "engine/sdl/TtfTextBackend.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIRenderer.h"
+#include "game/level/GameManager.h"
+#include "game/level/IPlayer.h"
+#include "game/level/InputManager.h"
+#include "game/level/PlayerMgr.h"
+#include "game/level/ResourceTrackMoverManager.h"
+#include "game/shell/GameLog.h"
+#include "game/ui/IngameWnd.h"
+#include "game/ui/LoadingWnd.h"
+#include "game/ui/PauseWnd.h"
+#include "game/ui/PointerTap.h"
+#include "game/ui/PrepareWnd.h"
+#include "game/ui/ReviveWnd.h"
+#include "game/ui/SettlementWnd.h"
+#include "game/ui/SongListWnd.h"
+#include "game/ui/WindowManager.h"
+
+using namespace TernGames;
+
+int RunScreenTour(const std::string& folder, int width, int height) {
+    TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Error);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    engine::World world;
+    GameBoot boot(world, {});
+    engine::SdlAppOptions appOptions;
+    appOptions.width = width;
+    appOptions.height = height;
+    appOptions.offscreen = true;
+    appOptions.pace = false;
+    auto app = engine::SdlApp::Create(world, appOptions);
+    if (!app) return 1;
+    auto text = engine::TtfTextBackend::Create();
+    if (text) engine::ui::Text::SetBackend(text.get());
+    int failures = 0;
+    {
+        engine::ui::UIRenderer ui(world, app->Renderer().Backend());
+        ui.Attach(app->Renderer());
+        TernGameLibs::InputManager::SetControllerKind(TernGameLibs::InputManager::ControllerKind::Touch);
+        ScriptedSteering steering(world);
+        GameApp game(world);
+        game.Begin();
+
+        auto until = [&](const std::function<bool()>& done, int maxFrames) {
+            for (int i = 0; i < maxFrames && !done(); ++i)
+                app->RunFrames(1);
+            return done();
+        };
+        auto shoot = [&](const std::string& name) {
+            app->CaptureNextFrame();
+            app->RunFrames(1);
+            const std::string path = folder + "/" + name + ".png";
+            if (app->SaveCapturedFrame(path))
+                std::printf("wrote %s\n", path.c_str());
+            else
+                ++failures;
+        };
+        auto tap = [&](engine::GameObject* go) {
+            if (!PointerTap::Press(go)) return false;
+            app->RunFrames(1);
+            PointerTap::Release();
+            app->RunFrames(1);
+            return true;
+        };
+        auto player = [] { return PlayerMgr::Instance().CurrentPlayer(); };
+        auto step = [&](const char* what, bool ok) {
+            if (!ok) {
+                std::fprintf(stderr, "tour: %s did not happen\n", what);
+                ++failures;
+            }
+            return ok;
+        };
+
+        if (step("start-up", until([] { return PrepareWnd::Exist(); }, 2000))) {
+            until([&] { return player() && player()->EnterGameRotateComplete(); }, 600);
+            app->RunFrames(30);
+            shoot("prepare");
+            tap(PrepareWnd::Instance()->Control("StartBtn"));
+            steering.SetActive(true);
+            GameManager* gm = GameManager::Instance();
+            if (step("two stars", until([&] { return gm->StarCount >= 2; }, 60 * 200))) {
+                app->RunFrames(20);
+                shoot("ingame");
+                for (int i = 0; i < 4; ++i) {
+                    app->RunFrames(6);
+                    shoot("run_" + std::to_string(i + 1));
+                }
+                auto flying = [] {
+                    auto* f = ResourceTrackMoverManager::TryInstance();
+                    return f && f->FlightsInAir() > 0;
+                };
+                if (step("a coin flight", until(flying, 60 * 30))) {
+                    app->RunFrames(4);
+                    shoot("coin_flight");
+                }
+                steering.SetActive(false);
+                tap(IngameWnd::Instance()->Control("PauseBtn"));
+                app->RunFrames(20);
+                shoot("pause");
+                tap(PauseWnd::Instance()->Control("ContinueBtn"));
+                // Let go of the road until the runner comes down beside it.
+                if (step("an obstacle hit", until([] { return ReviveWnd::Exist(); }, 60 * 60))) {
+                    app->RunFrames(40);
+                    shoot("revive");
+                    tap(ReviveWnd::Instance()->Control("ContinueBtn"));
+                }
+                steering.SetActive(true);
+            }
+            if (step("the settlement", until([] { return SettlementWnd::Exist(); }, 60 * 240))) {
+                steering.SetActive(false);
+                app->RunFrames(150);
+                shoot("settlement");
+                tap(SettlementWnd::Instance()->Control("NextBtn"));
+                if (step("the loading screen", until([] { return LoadingWnd::Exist() && LoadingWnd::Instance()->Visible(); }, 120))) {
+                    app->RunFrames(8);
+                    shoot("loading");
+                }
+                if (step("the next prepare screen", until([] { return PrepareWnd::Exist(); }, 2000))) {
+                    app->RunFrames(30);
+                    tap(PrepareWnd::Instance()->Control("BackBtn"));
+                    if (step("the song list", until([] { return SongListWnd::Exist(); }, 120))) {
+                        app->RunFrames(60);
+                        shoot("songlist");
+                    }
+                }
+            }
+        }
+        PointerTap::Release();
+        WindowManager::CloseAll();
+        ui.Detach();
+    }
+    engine::ui::Text::SetBackend(nullptr);
+    return failures == 0 ? 0 : 1;
+}

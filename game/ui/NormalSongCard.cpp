@@ -1,0 +1,246 @@
+#include "game/ui/NormalSongCard.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/analytics/AnalyticDataHelper.h"
+#include "game/data/DataManager.h"
+#include "game/data/SongData.h"
+#include "game/data/UILocalization.h"
+#include "game/level/GameManager.h"
+#include "game/level/GameScene.h"
+#include "game/resources/SpriteManager.h"
+#include "game/shell/GameLog.h"
+#include "game/shell/RewardedAd.h"
+#include "game/ui/ComMarquee.h"
+#include "game/ui/HintBoxWnd.h"
+#include "game/ui/SongCardLikeState.h"
+#include "game/ui/SongCardPlayBtn.h"
+#include "game/ui/SongCardStarPanel.h"
+#include "game/ui/SongListWnd.h"
+#include "game/ui/UIResourceBar.h"
+#include "game/ui/WindowManager.h"
+
+namespace TernGames {
+
+using TernGameLibs::GameLog;
+
+namespace {
+void Show(const engine::ObjectRef& r, bool on) {
+    if (engine::GameObject* go = r.Get()) go->SetActive(on);
+}
+
+void OnClick(const engine::ObjectRef& r, engine::Action action) {
+    engine::GameObject* go = r.Get();
+    if (auto* b = go ? go->GetComponent<engine::ui::Button>() : nullptr) b->onClick.Add(std::move(action));
+}
+
+void SetLabel(const engine::ObjectRef& button, const char* key) {
+    engine::GameObject* go = button.Get() ? button.Get()->FindChild("Label") : nullptr;
+    if (auto* t = go ? go->GetComponent<engine::ui::Text>() : nullptr) t->SetText(UILocalization::Name(key));
+}
+
+bool SettlementOpen() {
+    for (const auto& w : WindowManager::AllWindows())
+        if (w && w->WndObject() && w->TemplateName() == "SettlementWnd") return true;
+    return false;
+}
+
+bool IsBelow(const engine::GameObject* go, const engine::GameObject* ancestor) {
+    if (!ancestor) return false;
+    for (const engine::Transform* t = go ? &go->GetTransform() : nullptr; t; t = t->GetParent())
+        if (t->GetGameObject() == ancestor) return true;
+    return false;
+}
+} // namespace
+
+void NormalSongCard::Fields(engine::FieldVisitor& v) {
+    v("m_adBtnGo", m_adBtnGo);
+    v("m_playBtnGo", m_playBtnGo);
+    v("m_diamondBtnGo", m_diamondBtnGo);
+    v("m_nameTxt", m_nameTxt);
+    v("m_nameTextRts", m_nameTextRts);
+    v("m_authorTxt", m_authorTxt);
+    v("m_lockStateGo", m_lockStateGo);
+    v("m_songCardLikeState", m_songCardLikeState);
+    v("m_songCardPlayBtn", m_songCardPlayBtn);
+    v("m_songCardStarPanel", m_songCardStarPanel);
+    v("m_diamondTxt", m_diamondTxt);
+    v("m_diamondRts", m_diamondRts);
+    v("m_playRts", m_playRts);
+    v("m_songImg", m_songImg);
+    v("m_lockTagGo", m_lockTagGo);
+    v("m_lockTagTxt", m_lockTagTxt);
+    v("m_lockTagIcon", m_lockTagIcon);
+}
+
+void NormalSongCard::OnAwake() {
+    OnClick(m_adBtnGo, engine::Action::Bind(this, &NormalSongCard::OnClickAdBtn));
+    OnClick(m_playBtnGo, engine::Action::Bind(this, &NormalSongCard::OnClickPlayBtn));
+    OnClick(m_diamondBtnGo, engine::Action::Bind(this, &NormalSongCard::OnClickDiamondBtn));
+    if (engine::ui::RectTransform* rt = m_diamondRts.Get()) m_diamondAnchorOri = rt->GetAnchoredPosition();
+    SetLabel(m_playBtnGo, "PLAY");
+    SetLabel(m_adBtnGo, "FREE");
+    m_pageName = SettlementOpen() ? "SettlementWnd" : "SongListWnd";
+}
+
+void NormalSongCard::OnSetTableItem() {
+    ISongCard::OnSetTableItem();
+    m_songData = std::dynamic_pointer_cast<SongData>(m_tableItem);
+    OnSetSongData();
+}
+
+bool NormalSongCard::InSongList() const {
+    return SongListWnd::Exist() && IsBelow(GetGameObject(), SongListWnd::Instance()->WndObject());
+}
+
+void NormalSongCard::OnSetSongData() {
+    if (!m_songData) {
+        GameLog::Error("NormalSongCard的SongData为空");
+        // The looks stay; the preview must not go on playing a song the card no longer holds.
+        if (SongCardPlayBtn* preview = m_songCardPlayBtn.Get()) preview->SetSongData(nullptr);
+        return;
+    }
+    if (engine::ui::RectTransform* rt = m_nameTextRts.Get()) rt->SetAnchoredPosition({0.f, 0.f});
+    if (engine::ui::Text* t = m_nameTxt.Get()) t->SetText(m_songData->Name);
+    // The name swings when it is too long for its box; placed back at the start, it is judged again.
+    if (engine::ui::RectTransform* rt = m_nameTextRts.Get())
+        if (engine::Transform* box = rt->GetTransform().GetParent())
+            if (auto* marquee = box->GetGameObject()->GetComponent<ComMarquee>();
+                marquee && engine::ui::RectTransform::Of(box->GetGameObject())->Resolved())
+                marquee->JudgeNeedMove();
+    if (engine::ui::Text* t = m_authorTxt.Get()) t->SetText(m_songData->Author);
+    if (SongCardPlayBtn* preview = m_songCardPlayBtn.Get()) preview->SetSongData(m_songData);
+    if (TernGameRes::SpriteManager* sprites = TernGameRes::SpriteManager::Instance())
+        sprites->SetCoverImage(m_songImg.Get(), m_songData->Cover, m_songData->CoverIndex);
+    if (SongCardStarPanel* stars = m_songCardStarPanel.Get()) stars->SetStarNum(m_songData->StarNum());
+    CheckShowBtn();
+    CheckLock();
+}
+
+void NormalSongCard::CheckShowBtn() {
+    bool play = false, diamond = false, ad = false, tag = false;
+    glm::vec2 diamondAt = m_diamondAnchorOri;
+    if (m_songData->IsUnLock()) {
+        play = true;
+    } else {
+        const bool inList = InSongList();
+        switch (m_songData->LockType()) {
+        case LOCKTYPE::OnlyDiamond:
+            diamond = inList;
+            tag = !inList;
+            if (engine::ui::RectTransform* p = m_playRts.Get()) diamondAt = p->GetAnchoredPosition();
+            break;
+        case LOCKTYPE::OnlyAD:
+            ad = true;
+            break;
+        case LOCKTYPE::DIAMOND:
+            diamond = inList;
+            ad = true;
+            break;
+        default:
+            tag = true;
+            break; // VIP, events, levels: nothing to pay here
+        }
+    }
+    Show(m_playBtnGo, play);
+    Show(m_diamondBtnGo, diamond);
+    Show(m_adBtnGo, ad);
+    Show(m_lockTagGo, tag);
+    if (diamond) {
+        if (engine::ui::Text* t = m_diamondTxt.Get()) t->SetText(std::to_string(m_songData->UnlockNum));
+        if (engine::ui::RectTransform* rt = m_diamondRts.Get()) rt->SetAnchoredPosition(diamondAt);
+    }
+    if (tag) {
+        const bool vip = m_songData->LockType() == LOCKTYPE::VIP;
+        if (engine::ui::Text* t = m_lockTagTxt.Get())
+            t->SetText(UILocalization::Name(vip ? "VIP" : "LOCKED"));
+        if (engine::ui::Image* i = m_lockTagIcon.Get()) i->SetSprite(vip ? "icon_crown" : "icon_lock");
+    }
+}
+
+void NormalSongCard::CheckLock() {
+    const bool unlocked = m_songData->IsUnLock();
+    Show(m_lockStateGo, !unlocked);
+    if (SongCardLikeState* like = m_songCardLikeState.Get()) {
+        like->SetActive(unlocked);
+        like->SetLikeState(m_songData);
+    }
+    if (SongCardStarPanel* stars = m_songCardStarPanel.Get()) stars->SetActive(unlocked);
+}
+
+void NormalSongCard::Play(const std::shared_ptr<SongData>& song) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || gm->IsInGame) return;
+    gm->InitCurrentSongData(song);
+}
+
+void NormalSongCard::RefreshCoins() {
+    if (GameScene* scene = GameScene::Instance())
+        if (UIResourceBar* bar = scene->ResourceBar()) {
+            bar->UpdateCoin();
+            return;
+        }
+    if (GameManager* gm = GameManager::TryInstance()) gm->Host().UpdateCoin();
+}
+
+void NormalSongCard::OnClickPlayBtn() {
+    if (!m_songData) {
+        GameLog::Error("SongData==null");
+        return;
+    }
+    AnalyticDataHelper::SetButtonClick("000", m_pageName, m_songData->SongId);
+    Play(m_songData);
+}
+
+void NormalSongCard::OnClickAdBtn() {
+    if (!m_songData) {
+        GameLog::Error("SongData==null");
+        return;
+    }
+    AnalyticDataHelper::SetButtonClick("001", m_pageName, m_songData->SongId);
+    std::shared_ptr<SongData> song = m_songData;
+    if (song->IsUnLock()) {
+        Play(song);
+        return;
+    }
+    engine::Ref<NormalSongCard> self(this);
+    // The answer may come frames later, when this card shows another song or is gone.
+    TernGameLibs::RewardedAds::Current().Show(kAdPlacement, [song, self](TernGameLibs::RewardedAdResult r) {
+        if (r != TernGameLibs::RewardedAdResult::Granted) {
+            if (r == TernGameLibs::RewardedAdResult::Unavailable) HintBoxWnd::ShowKey(kAdUnavailableKey);
+            return;
+        }
+        song->SetIsUnLock(true);
+        if (NormalSongCard* card = self.Get(); card && card->m_songData == song) card->OnSetSongData();
+        Play(song);
+    });
+}
+
+void NormalSongCard::OnClickDiamondBtn() {
+    if (!m_songData) {
+        GameLog::Error("SongData==null");
+        return;
+    }
+    AnalyticDataHelper::SetButtonClick("002", m_pageName, m_songData->SongId);
+    std::shared_ptr<SongData> song = m_songData;
+    if (!song->IsUnLock()) {
+        const int price = std::max(0, song->UnlockNum);
+        const int coins = DataManager::CoinCount();
+        if (coins < price) {
+            HintBoxWnd::ShowKey(kNotEnoughKey);
+            return;
+        }
+        DataManager::SetCoinCount(coins - price);
+        song->SetIsUnLock(true);
+        RefreshCoins();
+        OnSetSongData();
+    }
+    Play(song);
+}
+
+} // namespace TernGames

@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "app/AutoPlay.h"
+#include "app/GameApp.h"
+#include "app/GameBoot.h"
+#include "app/ScriptedSteering.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/files/Files.h"
+#include "engine/files/Paths.h"
+#include "engine/input/Input.h"
+#include "engine/input/Screen.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/PointerEventData.h"
+#include "game/data/DataManager.h"
+#include "game/data/SongData.h"
+#include "game/data/SongDataManager.h"
+#include "game/level/CameraMgr.h"
+#include "game/level/GameManager.h"
+#include "game/level/GameScene.h"
+#include "game/level/IPlayer.h"
+#include "game/level/InputManager.h"
+#include "game/level/PlayerMgr.h"
+#include "game/resources/NoteAssetManager.h"
+#include "game/resources/SoundAssetManager.h"
+#include "game/shell/GameLog.h"
+#include "game/shell/RewardedAd.h"
+#include "game/ui/HintBoxWnd.h"
+#include "game/ui/IngameWnd.h"
+#include "game/ui/LoadingWnd.h"
+#include "game/ui/PauseWnd.h"
+#include "game/ui/PointerTap.h"
+#include "game/ui/PrepareWnd.h"
+#include "game/ui/ReviveWnd.h"
+#include "game/ui/SettlementWnd.h"
+#include "game/ui/SongListWnd.h"
+#include "game/ui/StartUpWnd.h"
+#include "game/ui/WindowManager.h"
+
+using namespace TernGames;
+
+namespace {
+
+// The whole game on the manual clock: start-up, the main scene, the real screens and buttons pressed
+// through the pointer event system. Charts are small fixtures served as the songs' charts.
+class GameFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Paths::SetResourceRoots(
+            {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated"});
+        TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
+        PlayerMgr::DestroyInstance();
+        CameraMgr::DestroyInstance();
+        TernGameRes::NoteAssetManager::DestroyInstance();
+        WindowManager::Reset();
+        engine::Input::Reset();
+        engine::Screen::Set(1080, 1920, 160.f);
+        world = std::make_unique<engine::World>();
+        boot = std::make_unique<GameBoot>(*world, GameBoot::Options{});
+        TernGameLibs::InputManager::SetControllerKind(TernGameLibs::InputManager::ControllerKind::Touch);
+        steering = std::make_unique<ScriptedSteering>(*world);
+        Chart("song01", "straight.txt");
+        Chart("song02", "straight.txt");
+    }
+    void TearDown() override {
+        PointerTap::Release();
+        steering.reset();
+        app.reset();
+        WindowManager::Reset();
+        boot.reset(); // unhooks itself from the world
+        world.reset();
+        PlayerMgr::DestroyInstance();
+        CameraMgr::DestroyInstance();
+        TernGameRes::NoteAssetManager::DestroyInstance();
+        TernGameRes::SoundAssetManager::Instance().SetRemoteFetch({});
+        engine::Input::Reset();
+        TernGameLibs::GameLog::DebugLevel = 0;
+    }
+
+    // Serves a fixture as a song's chart.
+    void Chart(const std::string& note, const std::string& fixture) {
+        auto text = engine::ReadFile(std::string(TT_FIXTURES_DIR) + "/level/" + fixture);
+        ASSERT_TRUE(text) << fixture;
+        TernGameRes::NoteAssetManager::Instance().Store(note + ".txt", *text);
+    }
+    void Start(bool firstStart = true) {
+        DataManager::SetIsFirstStart(firstStart);
+        app = std::make_unique<GameApp>(*world);
+        app->Begin();
+    }
+    void Frame(int n = 1) { world->RunFrames(n, 1.0 / 60.0); }
+    bool Until(const std::function<bool()>& done, int maxFrames = 6000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            Frame();
+        }
+        return done();
+    }
+    // A finger's tap on a window's child, through the event system.
+    bool Tap(engine::GameObject* go) {
+        if (!go) return false;
+        if (!PointerTap::Press(go)) return false;
+        Frame();
+        PointerTap::Release();
+        Frame();
+        return true;
+    }
+    template <class W> engine::GameObject* Child(const char* name) {
+        return W::Exist() ? W::Instance()->Control(name) : nullptr;
+    }
+    IPlayer* Player() { return PlayerMgr::Instance().CurrentPlayer(); }
+    GameManager* Gm() { return GameManager::Instance(); }
+    // Waits for the prepare screen with the character turned to the road, then taps to play.
+    void TapToPlay() {
+        ASSERT_TRUE(Until([&] { return PrepareWnd::Exist() && Player() && Player()->EnterGameRotateComplete(); }));
+        ASSERT_TRUE(Tap(Child<PrepareWnd>("StartBtn")));
+        ASSERT_TRUE(Until([&] { return Player() && Player()->CanMove(); }, 10));
+    }
+    int LevelScenes() {
+        int n = 0;
+        for (engine::Scene* s : world->LoadedScenes())
+            if (s->Name() == GameScene::kLevelScene) ++n;
+        return n;
+    }
+
+    std::unique_ptr<engine::World> world;
+    std::unique_ptr<GameBoot> boot;
+    std::unique_ptr<GameApp> app;
+    std::unique_ptr<ScriptedSteering> steering;
+};
+
+TEST_F(GameFlowTest, TheFirstStartGoesStraightIntoTheFirstSong) {
+    bool loadingSeen = false, listSeen = false;
+    Start(true);
+    ASSERT_TRUE(Until([&] {
+        loadingSeen |= LoadingWnd::Exist() && LoadingWnd::Instance()->Visible();
+        listSeen |= SongListWnd::Exist();
+        return PrepareWnd::Exist();
+    }));
+    EXPECT_FALSE(loadingSeen) << "no loading screen on the first start";
+    EXPECT_FALSE(listSeen) << "the song list is skipped";
+    ASSERT_TRUE(Gm()->CurrentSongData());
+    EXPECT_EQ(Gm()->CurrentSongData()->SongId, 1001);
+    EXPECT_FALSE(GameCamera::Instance()->GetGameObject()->ActiveSelf()) << "the menu camera is off";
+    EXPECT_EQ(LevelScenes(), 1);
+    EXPECT_FALSE(DataManager::IsFirstStart()) << "the prepare screen ends the first start";
+    EXPECT_FALSE(StartUpWnd::Exist()) << "the start-up screen closes once the prepare screen is there";
+}
+
+TEST_F(GameFlowTest, AFullRunEndsInTheSettlementWithStarsAndCoinsStored) {
+    Chart("song01", "mixed.txt");
+    Start(true);
+    TapToPlay();
+    steering->SetActive(true);
+    ASSERT_TRUE(IngameWnd::Exist() && IngameWnd::Instance()->Visible());
+    ASSERT_TRUE(Until([&] { return SettlementWnd::Exist(); }));
+    steering->SetActive(false);
+    auto song = SongDataManager::Instance().GetItem(1001);
+    ASSERT_TRUE(song);
+    EXPECT_EQ(Gm()->StarCount, 3);
+    EXPECT_EQ(song->StarNum(), 3) << "the settlement stores the stars";
+    EXPECT_EQ(Gm()->CoinAddThisGame, 200);
+    EXPECT_EQ(DataManager::CoinCount(), 200);
+    EXPECT_FALSE(IngameWnd::Exist());
+    Frame(5);
+    EXPECT_EQ(LevelScenes(), 0) << "the level scene goes with the run";
+}
+
+TEST_F(GameFlowTest, AnObstacleHitOffersARevivalThatContinuesToTheEnd) {
+    Chart("song01", "lane_change.txt");
+    Start(true);
+    TapToPlay();
+    ASSERT_TRUE(Until([&] { return ReviveWnd::Exist(); }));
+    EXPECT_FALSE(Player()->CanMove());
+    Frame(30);
+    EXPECT_TRUE(ReviveWnd::Exist()) << "the countdown runs 4 s";
+    ASSERT_TRUE(Tap(Child<ReviveWnd>("ContinueBtn")));
+    EXPECT_FALSE(ReviveWnd::Exist());
+    EXPECT_TRUE(Player()->CanMove() || Until([&] { return Player()->CanMove(); }, 120));
+    steering->SetActive(true);
+    ASSERT_TRUE(Until([&] { return SettlementWnd::Exist(); }));
+    EXPECT_EQ(DataManager::ReviveTimes(), 10.f) << "one revive counted";
+}
+
+TEST_F(GameFlowTest, GivingUpOnTheReviveScreenOrLettingItRunOutSettles) {
+    Chart("song01", "lane_change.txt");
+    Start(true);
+    TapToPlay();
+    ASSERT_TRUE(Until([&] { return ReviveWnd::Exist(); }));
+    // The countdown runs out after 4 s: the run ends exactly once.
+    int settlements = 0;
+    ASSERT_TRUE(Until([&] {
+        if (SettlementWnd::Exist()) ++settlements;
+        return SettlementWnd::Exist();
+    }, 300));
+    EXPECT_EQ(settlements, 1);
+    EXPECT_FALSE(ReviveWnd::Exist());
+    EXPECT_LT(SongDataManager::Instance().GetItem(1001)->process, 0.999f);
+}
+
+TEST_F(GameFlowTest, PauseContinueAndBack) {
+    Chart("song01", "mixed.txt");
+    Start(true);
+    TapToPlay();
+    Frame(20);
+    ASSERT_TRUE(Tap(Child<IngameWnd>("PauseBtn")));
+    ASSERT_TRUE(PauseWnd::Exist());
+    EXPECT_FALSE(Player()->CanMove());
+    const float t = Gm()->PassTime;
+    Frame(30);
+    EXPECT_EQ(Gm()->PassTime, t) << "paused";
+    EXPECT_FALSE(Child<IngameWnd>("PauseBtn")->ActiveSelf());
+    ASSERT_TRUE(Tap(Child<PauseWnd>("ContinueBtn")));
+    EXPECT_FALSE(PauseWnd::Exist());
+    Frame(10);
+    EXPECT_GT(Gm()->PassTime, t);
+    EXPECT_TRUE(Child<IngameWnd>("PauseBtn")->ActiveSelf());
+    ASSERT_TRUE(Tap(Child<IngameWnd>("PauseBtn")));
+    Frame(10);
+    ASSERT_TRUE(Tap(Child<PauseWnd>("BackBtn")));
+    EXPECT_TRUE(SettlementWnd::Exist()) << "leaving a run settles it";
+    EXPECT_FALSE(Gm()->IsInGame);
+}
+
+TEST_F(GameFlowTest, ThePrepareScreenStartsTheRunOnceAndItsBackButtonReturnsToTheList) {
+    Start(true);
+    ASSERT_TRUE(Until([&] { return PrepareWnd::Exist() && Player() && Player()->EnterGameRotateComplete(); }));
+    engine::GameObject* start = Child<PrepareWnd>("StartBtn");
+    ASSERT_TRUE(PointerTap::Press(start));
+    Frame();
+    PointerTap::Release();
+    engine::ui::PointerEventData e;
+    PrepareWnd::Instance()->OnClickBackBtn(e); // back in the same frame as the start
+    Frame(3);
+    EXPECT_FALSE(Player()->CanMove()) << "start then back in one frame starts nothing";
+    EXPECT_TRUE(SongListWnd::Exist());
+    EXPECT_FALSE(Gm()->IsInGame);
+    Frame(5);
+    EXPECT_EQ(LevelScenes(), 0);
+}
+
+TEST_F(GameFlowTest, AMissingAudioGivesUpWithTheHintAndTheListComesBack) {
+    auto song = SongDataManager::Instance().GetItem(1002);
+    ASSERT_TRUE(song);
+    const std::string file = song->File;
+    song->File = "nosuch_audio";
+    Start(false);
+    ASSERT_TRUE(Until([&] { return SongListWnd::Exist(); }));
+    Gm()->InitCurrentSongData(song);
+    ASSERT_TRUE(Until([&] { return HintBoxWnd::Exist() && HintBoxWnd::Instance()->LineCount() > 0; }, 300));
+    EXPECT_EQ(HintBoxWnd::Instance()->LineTexts().front(), "request failed please try later");
+    EXPECT_TRUE(SongListWnd::Exist());
+    EXPECT_FALSE(Gm()->IsLoadAndEnterGame());
+    EXPECT_FALSE(LoadingWnd::Exist() && LoadingWnd::Instance()->Visible());
+    EXPECT_EQ(LevelScenes(), 0);
+    song->File = file;
+}
+
+TEST_F(GameFlowTest, LoadTimeOutsFollowTheDownloadProgress) {
+    // The song's audio is not built in: it comes from the content group, which answers slowly.
+    auto song = SongDataManager::Instance().GetItem(1003);
+    ASSERT_TRUE(song);
+    const std::string file = song->File;
+    song->File = "remote_song";
+    float reported = 0.f;
+    TernGameRes::ProgressCallback progress;
+    TernGameRes::SoundAssetManager::Instance().SetRemoteFetch(
+        [&](const std::string&, const std::string&, TernGameRes::ProgressCallback onProgress, auto) {
+            progress = onProgress;
+        });
+    Start(false);
+    ASSERT_TRUE(Until([&] { return SongListWnd::Exist(); }));
+    Gm()->InitCurrentSongData(song);
+    Frame(60);
+    ASSERT_TRUE(LoadingWnd::Exist());
+    engine::GameObject* back = Child<LoadingWnd>("BackBtn");
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(back->ActiveSelf());
+    Frame(60 * 5);
+    EXPECT_TRUE(back->ActiveSelf()) << "after 5 s the loading screen offers its way back";
+    ASSERT_TRUE(progress);
+    progress(0.5f);
+    reported = LoadingWnd::Instance()->GetSliderValue();
+    EXPECT_FLOAT_EQ(reported, 0.45f);
+    Frame(60 * 12);
+    EXPECT_TRUE(Gm()->IsLoadAndEnterGame()) << "half way by 15 s: never cut off";
+    ASSERT_TRUE(Tap(back));
+    EXPECT_FALSE(Gm()->IsLoadAndEnterGame()) << "but the back button abandons it";
+    EXPECT_TRUE(SongListWnd::Exist());
+
+    // Without progress the 15-second rule gives up on its own.
+    Gm()->InitCurrentSongData(song);
+    ASSERT_TRUE(Until([&] { return !Gm()->IsLoadAndEnterGame(); }, 60 * 17));
+    EXPECT_GT(world->Time().time, 15.0);
+    song->File = file;
+}
+
+TEST_F(GameFlowTest, AChartThatCannotBeHadOrBuiltEndsTheLoadInsteadOfWaiting) {
+    // An empty chart fails before the level scene loads; one that does not parse, once it is in.
+    for (const char* fixture : {"", "bad_cell.txt"}) {
+        SCOPED_TRACE(fixture[0] ? fixture : "empty");
+        if (fixture[0])
+            Chart("song02", fixture);
+        else
+            TernGameRes::NoteAssetManager::Instance().Store("song02.txt", "");
+        if (!app) Start(false);
+        ASSERT_TRUE(Until([&] { return SongListWnd::Exist(); }));
+        Gm()->InitCurrentSongData(SongDataManager::Instance().GetItem(1002));
+        ASSERT_TRUE(Until([&] { return !Gm()->IsLoadAndEnterGame(); }, 120));
+        EXPECT_EQ(Gm()->CurrentSongData()->SongId, 1001) << "the previous song is current again";
+        EXPECT_TRUE(SongListWnd::Exist());
+        Frame(5);
+        EXPECT_EQ(LevelScenes(), 0) << "an abandoned level scene goes";
+        EXPECT_FALSE(Gm()->IsInGame);
+    }
+}
+
+TEST_F(GameFlowTest, ReplayAndNextSongLoadBehindTheSettlement) {
+    Chart("song01", "straight.txt");
+    Start(true);
+    TapToPlay();
+    ASSERT_TRUE(Until([&] { return SettlementWnd::Exist(); }));
+    Frame(150);
+    ASSERT_TRUE(Tap(Child<SettlementWnd>("ReplayBtn")));
+    ASSERT_TRUE(Until([&] { return PrepareWnd::Exist(); }));
+    Frame(90);
+    EXPECT_FALSE(SettlementWnd::Exist()) << "the settlement slides away once the level is in";
+    EXPECT_EQ(Gm()->CurrentSongData()->SongId, 1001);
+    EXPECT_EQ(LevelScenes(), 1);
+    TapToPlay();
+    ASSERT_TRUE(Until([&] { return SettlementWnd::Exist(); }));
+    Frame(150);
+    ASSERT_TRUE(Tap(Child<SettlementWnd>("NextBtn")));
+    ASSERT_TRUE(Until([&] { return PrepareWnd::Exist(); }));
+    EXPECT_EQ(Gm()->CurrentSongData()->SongId, 1002);
+    EXPECT_EQ(LevelScenes(), 1);
+}
+
+TEST_F(GameFlowTest, AutoplayPlaysSongsThroughTheRealButtons) {
+    Chart("song01", "mixed.txt");
+    Chart("song02", "lane_change.txt");
+    Start(true);
+    std::vector<std::string> lines;
+    AutoPlay autoplay(*world, *steering, 2, nullptr);
+    autoplay.onLine = [&](const std::string& l) { lines.push_back(l); };
+    ASSERT_TRUE(Until([&] { return autoplay.Done(); }, 60 * 120));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], R"({"coins":200,"result":"finished","revives":0,"song_id":1001,"stars":3})");
+    EXPECT_NE(lines[1].find(R"("song_id":1002)"), std::string::npos);
+    EXPECT_TRUE(world->QuitRequested());
+}
+
+} // namespace
