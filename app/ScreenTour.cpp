@@ -130,7 +130,12 @@ int RunScreenTour(const std::string& folder, int width, int height) {
                     shoot("loading");
                 }
                 if (step("the next prepare screen", until([] { return PrepareWnd::Exist(); }, 2000))) {
-                    app->RunFrames(30);
+                    // Its back button shows once the settlement has slid away.
+                    until([] {
+                        engine::GameObject* b = PrepareWnd::Exist() ? PrepareWnd::Instance()->Control("BackBtn") : nullptr;
+                        return b && b->ActiveInHierarchy();
+                    }, 300);
+                    app->RunFrames(10);
                     tap(PrepareWnd::Instance()->Control("BackBtn"));
                     if (step("the song list", until([] { return SongListWnd::Exist(); }, 120))) {
                         app->RunFrames(60);

@@ -158,13 +158,26 @@ engine::Routine SongListWnd::WaitForPlayer(std::weak_ptr<IWindow> weak) {
     cameras.CmCameraLoadedAction.Remove(wnd->m_onCmCameraLoaded);
     cameras.CmCameraLoadedAction.Add(wnd->m_onCmCameraLoaded);
     cameras.LoadCMCamera();
-    if ((wnd = LiveList(weak))) wnd->SetPlayerPos();
+    if (!(wnd = LiveList(weak))) co_return;
+    // "PlayerPos" is laid out on the window's first frame; a rig that was there already (after a level)
+    // framed nothing before that, so place and frame once it is.
+    for (int i = 0; i < 10 && !wnd->PlayerScreenRect(); ++i) {
+        wnd.reset();
+        co_await engine::NextFrame();
+        if (!(wnd = LiveList(weak))) co_return;
+    }
+    wnd->SetPlayerPos();
+    if (cameras.LoadComplete) wnd->FrameRig();
 }
 
 void SongListWnd::OnCmCameraLoaded() {
     CameraMgr& cameras = CameraMgr::Instance();
     cameras.CmCameraLoadedAction.Remove(m_onCmCameraLoaded);
-    CMCamera* rig = cameras.CMCamera();
+    FrameRig();
+}
+
+void SongListWnd::FrameRig() {
+    CMCamera* rig = CameraMgr::Instance().CMCamera();
     if (!rig) return;
     rig->SetCameraUI();
     engine::Camera* view = GameCameraView();

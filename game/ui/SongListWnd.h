@@ -69,6 +69,7 @@ protected:
 private:
     void OnChangePlayer(const std::any&);
     void OnCmCameraLoaded();
+    void FrameRig(); // menu framing of the rig around the character at "PlayerPos"
     void EnterGameScene();
     // Stands the character at "PlayerPos" and remembers the spot for the screens that follow.
     void SetPlayerPos();
