@@ -1,5 +1,7 @@
 #include "game/ui/NormalSongCard.h"
 
+#include "game/ui/UIItem.h"
+
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
@@ -154,6 +156,13 @@ void NormalSongCard::CheckShowBtn() {
     if (diamond) {
         if (engine::ui::Text* t = m_diamondTxt.Get()) t->SetText(std::to_string(m_songData->UnlockNum));
         if (engine::ui::RectTransform* rt = m_diamondRts.Get()) rt->SetAnchoredPosition(diamondAt);
+    }
+    // The name and author take the room of a price button that is not shown.
+    if (engine::GameObject* info = UIItem::Control("Info", GetGameObject())) {
+        auto* rt = engine::ui::RectTransform::Of(info);
+        const float right = diamond ? kRightInsetTwoButtons : kRightInsetOneButton;
+        rt->SetSizeDelta({-(kLeftInset + right), rt->sizeDelta.y});
+        rt->SetAnchoredPosition({(kLeftInset - right) * 0.5f, rt->GetAnchoredPosition().y});
     }
     if (tag) {
         const bool vip = m_songData->LockType() == LOCKTYPE::VIP;

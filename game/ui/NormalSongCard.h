@@ -26,6 +26,11 @@ public:
     static constexpr const char* kNotEnoughKey = "not_enough_coins";
     static constexpr const char* kAdUnavailableKey = "ad_not_ready_please_try_later";
     static constexpr const char* kAdPlacement = "unlock";
+    // Insets of the name and author block: past the cover on the left, and on the right past one price
+    // button or two (the card template's layout).
+    static constexpr float kLeftInset = 224.f;
+    static constexpr float kRightInsetOneButton = 214.f;
+    static constexpr float kRightInsetTwoButtons = 390.f;
 
     engine::ObjectRef m_adBtnGo;
     engine::ObjectRef m_playBtnGo;

@@ -36,6 +36,8 @@
 #include "game/ui/PrepareWnd.h"
 #include "game/ui/ReviveWnd.h"
 #include "game/ui/SettlementWnd.h"
+#include "game/ui/NormalSongCard.h"
+#include "game/ui/ScrollViewExpand.h"
 #include "game/ui/SongListWnd.h"
 #include "game/ui/StartUpWnd.h"
 #include "game/ui/WindowManager.h"
@@ -351,6 +353,34 @@ TEST_F(GameFlowTest, AutoplayPlaysSongsThroughTheRealButtons) {
     EXPECT_EQ(lines[0], R"({"coins":200,"result":"finished","revives":0,"song_id":1001,"stars":3})");
     EXPECT_NE(lines[1].find(R"("song_id":1002)"), std::string::npos);
     EXPECT_TRUE(world->QuitRequested());
+}
+
+TEST_F(GameFlowTest, FromACardIntoTheLevelAndBackToTheListAfterTheSettlement) {
+    Chart("song02", "mixed.txt");
+    Start(false);
+    ASSERT_TRUE(Until([&] { return SongListWnd::Exist(); }));
+    engine::GameObject* listGo = Child<SongListWnd>("ScrollViewExpand");
+    auto* list = listGo ? listGo->GetComponent<ScrollViewExpand>() : nullptr;
+    ASSERT_TRUE(list);
+    NormalSongCard* card = nullptr;
+    ASSERT_TRUE(Until([&] {
+        card = dynamic_cast<NormalSongCard*>(list->CardAt(1));
+        return card && card->m_playBtnGo.Get() && card->m_playBtnGo.Get()->ActiveInHierarchy();
+    }, 120));
+    Frame(30); // the list settles in
+    ASSERT_TRUE(Tap(card->m_playBtnGo.Get())) << "the second song's play button";
+    ASSERT_TRUE(Until([&] { return PrepareWnd::Exist(); }));
+    EXPECT_EQ(Gm()->CurrentSongData()->SongId, 1002);
+    ASSERT_TRUE(Until([&] { return !SongListWnd::Exist(); }, 120)) << "the list slides away once the level is in";
+    TapToPlay();
+    steering->SetActive(true);
+    ASSERT_TRUE(Until([&] { return SettlementWnd::Exist(); }));
+    steering->SetActive(false);
+    Frame(150);
+    ASSERT_TRUE(Tap(Child<SettlementWnd>("BackBtn")));
+    ASSERT_TRUE(Until([&] { return SongListWnd::Exist() && !SettlementWnd::Exist(); }, 60));
+    EXPECT_FALSE(Gm()->IsInGame);
+    EXPECT_EQ(SongDataManager::Instance().GetItem(1002)->StarNum(), 3);
 }
 
 } // namespace
