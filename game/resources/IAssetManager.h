@@ -27,4 +27,11 @@ struct AssetName {
 };
 AssetName SplitAssetName(const std::string& name, const std::string& prefix, bool appendTxt);
 
+// The preload walk every typed manager shares. Per item: an empty name answers at once with its index;
+// so does one that `have` finds loaded or in the built-in resources (storing it); the rest go to `fetch`,
+// which answers for that index itself.
+void PreloadEach(const std::vector<std::string>& resList, const std::string& prefix, bool appendTxt,
+                 const LoadCallback& onLoad, const std::function<bool(const AssetName&)>& have,
+                 const std::function<void(const AssetName&, int index)>& fetch);
+
 } // namespace TernGameRes

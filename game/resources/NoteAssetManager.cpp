@@ -17,23 +17,14 @@ void NoteAssetManager::Preload(const std::vector<std::string>& resList, LoadCall
 
 void NoteAssetManager::Preload(const std::vector<std::string>& resList, LoadCallback onLoad,
                                ProgressCallback onProgress) {
-    for (size_t i = 0; i < resList.size(); ++i) {
-        const int index = static_cast<int>(i);
-        if (resList[i].empty()) {
-            if (onLoad) onLoad(index);
-            continue;
-        }
-        const AssetName n = SplitAssetName(resList[i], BasePath(), true);
-        if (mLoadedAssets.count(n.shortName)) {
-            if (onLoad) onLoad(index);
-            continue;
-        }
+    auto have = [this](const AssetName& n) {
+        if (mLoadedAssets.count(n.shortName)) return true;
         const std::string bare = n.shortName.substr(0, n.shortName.size() - 4);
-        if (auto text = engine::Resources::LoadText("Notes/" + bare)) {
-            mLoadedAssets[n.shortName] = std::move(*text);
-            if (onLoad) onLoad(index);
-            continue;
-        }
+        auto text = engine::Resources::LoadText("Notes/" + bare);
+        if (text) mLoadedAssets[n.shortName] = std::move(*text);
+        return text.has_value();
+    };
+    auto fetch = [this, onLoad, onProgress](const AssetName& n, int index) {
         auto answer = [this, n, index, onLoad](std::optional<std::string> text) {
             if (text && !text->empty()) {
                 mLoadedAssets[n.shortName] = std::move(*text);
@@ -48,7 +39,8 @@ void NoteAssetManager::Preload(const std::vector<std::string>& resList, LoadCall
             mRemote(n.groupPath, n.shortName, onProgress, answer);
         else
             answer(std::nullopt);
-    }
+    };
+    PreloadEach(resList, BasePath(), true, onLoad, have, fetch);
 }
 
 std::optional<std::string> NoteAssetManager::Load(const std::string& assetName, bool isDIY) {

@@ -42,22 +42,13 @@ void SoundAssetManager::Preload(const std::vector<std::string>& resList, LoadCal
 
 void SoundAssetManager::Preload(const std::vector<std::string>& resList, LoadCallback onLoad,
                                 ProgressCallback onProgress) {
-    for (size_t i = 0; i < resList.size(); ++i) {
-        const int index = static_cast<int>(i);
-        if (resList[i].empty()) {
-            if (onLoad) onLoad(index);
-            continue;
-        }
-        const AssetName n = SplitAssetName(resList[i], BasePath(), false);
-        if (IsLoaded(n.shortName)) {
-            if (onLoad) onLoad(index);
-            continue;
-        }
-        if (ClipPtr clip = LoadBuiltIn(n.shortName, kPreloadFolders)) {
-            mLoadedClips[n.shortName] = std::move(clip);
-            if (onLoad) onLoad(index);
-            continue;
-        }
+    auto have = [this](const AssetName& n) {
+        if (IsLoaded(n.shortName)) return true;
+        ClipPtr clip = LoadBuiltIn(n.shortName, kPreloadFolders);
+        if (clip) mLoadedClips[n.shortName] = std::move(clip);
+        return IsLoaded(n.shortName);
+    };
+    auto fetch = [this, onLoad, onProgress](const AssetName& n, int index) {
         auto answer = [this, n, index, onLoad](ClipPtr clip) {
             if (!clip) {
                 GameLog::Warn("Load Sound error: Not Found bundle: <color=magenta>[" + n.groupPath + "-" +
@@ -74,7 +65,8 @@ void SoundAssetManager::Preload(const std::vector<std::string>& resList, LoadCal
             mRemote(n.groupPath, n.shortName, onProgress, answer);
         else
             answer(nullptr);
-    }
+    };
+    PreloadEach(resList, BasePath(), false, onLoad, have, fetch);
 }
 
 ClipPtr SoundAssetManager::Load(const std::string& assetName) {
