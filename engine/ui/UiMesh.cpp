@@ -56,12 +56,26 @@ void UiMesh::Quad(const UiRect& r, const glm::vec4& uv) {
     push(p0, t0), push(p2, t2), push(p3, t3);
 }
 
-void UiMesh::Convex(const std::vector<glm::vec2>& outline, bool feather) {
+void UiMesh::Convex(const std::vector<glm::vec2>& rawOutline, bool feather) {
+    // Points that repeat (a pill's half-circle ends meet its straight sides at one point) would give the
+    // feather a corner without a direction: drop them.
+    std::vector<glm::vec2> outline;
+    outline.reserve(rawOutline.size());
+    for (const glm::vec2& p : rawOutline)
+        if (outline.empty() || glm::length(p - outline.back()) > 1e-3f) outline.push_back(p);
+    while (outline.size() > 1 && glm::length(outline.front() - outline.back()) <= 1e-3f)
+        outline.pop_back();
     const size_t n = outline.size();
     if (n < 3) return;
+    // Fans go out from the centre: no long slivers from one corner, whose shared edges show as a faint
+    // line through translucent shapes.
+    glm::vec2 centre(0.f);
+    for (const glm::vec2& p : outline)
+        centre += p;
+    centre /= static_cast<float>(n);
     if (!feather) {
-        for (size_t i = 1; i + 1 < n; ++i)
-            Tri(outline[0], 1, outline[i], 1, outline[i + 1], 1);
+        for (size_t i = 0; i < n; ++i)
+            Tri(centre, 1, outline[i], 1, outline[(i + 1) % n], 1);
         return;
     }
     // Each vertex moves half a pixel in and out along its corner's normal; alpha fades across.
@@ -80,8 +94,8 @@ void UiMesh::Convex(const std::vector<glm::vec2>& outline, bool feather) {
         in[i] = cur - nm * (0.5f / cosHalf);
         out[i] = cur + nm * (0.5f / cosHalf);
     }
-    for (size_t i = 1; i + 1 < n; ++i)
-        Tri(in[0], 1, in[i], 1, in[i + 1], 1);
+    for (size_t i = 0; i < n; ++i)
+        Tri(centre, 1, in[i], 1, in[(i + 1) % n], 1);
     for (size_t i = 0; i < n; ++i) {
         const size_t j = (i + 1) % n;
         Tri(in[i], 1, out[i], 0, out[j], 0);

@@ -63,3 +63,17 @@ TEST_F(MeshTest, RingsAndRoundedRectanglesAreGeometry) {
     const float rounded = 300 * 200 - (4 - pi) * 40 * 40;
     EXPECT_NEAR(Draw(box), rounded, rounded * 0.01f);
 }
+
+TEST_F(MeshTest, APillWithRepeatedOutlinePointsIsCoveredWhole) {
+    // Corner radius half the height: the half-circle ends meet the straight sides in repeated points,
+    // which are dropped before the fan and the feather are made.
+    engine::GameObject* go = Box("Img", nullptr, {400, 100});
+    auto* img = go->AddComponent<Image>();
+    img->shape = Image::Shape::RoundedRect;
+    img->cornerRadius = 50;
+    const float pill = 300.f * 100.f + 3.14159265f * 50.f * 50.f;
+    const float halfPixelBand = 0.5f * (2.f * 300.f + 2.f * 3.14159265f * 50.f);
+    const float covered = Draw(img);
+    EXPECT_LT(covered, pill) << "nothing outside the shape, nothing counted twice";
+    EXPECT_GT(covered, pill - halfPixelBand - 50.f) << "short only by the feathered edge";
+}
