@@ -501,6 +501,14 @@ uint32_t GlBackend::CreateTexture(int width, int height, const uint8_t* rgba) {
     return id;
 }
 
+void GlBackend::GenerateMipmaps(uint32_t id) {
+    auto it = m_textures.find(id);
+    if (it == m_textures.end()) return;
+    glBindTexture(GL_TEXTURE_2D, it->second);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+}
+
 void GlBackend::UpdateTexture(uint32_t id, int x, int y, int width, int height, const uint8_t* rgba) {
     auto it = m_textures.find(id);
     if (it == m_textures.end() || width <= 0 || height <= 0) return;

@@ -25,6 +25,7 @@ public:
 
     void Submit(const RenderList& list) override;
     uint32_t CreateTexture(int width, int height, const uint8_t* rgba) override;
+    void GenerateMipmaps(uint32_t id) override;
     void UpdateTexture(uint32_t id, int x, int y, int width, int height, const uint8_t* rgba) override;
     void DestroyTexture(uint32_t id) override;
     // The default framebuffer as last drawn (call before the buffers are swapped).

@@ -20,6 +20,8 @@ public:
     virtual uint32_t CreateTexture(int width, int height, const uint8_t* rgba) = 0;
     virtual void UpdateTexture(uint32_t id, int x, int y, int width, int height, const uint8_t* rgba) = 0;
     virtual void DestroyTexture(uint32_t id) = 0;
+    // Makes smaller copies of a texture drawn at many sizes (UI sprites), so it stays smooth when small.
+    virtual void GenerateMipmaps(uint32_t /*id*/) {}
 
     // The pixels of the last submitted frame, when the backend can read them back.
     virtual std::optional<Image> ReadPixels() { return std::nullopt; }

@@ -70,6 +70,8 @@ UiDrawContext::TextureInfo UIRenderer::Sprite(const std::string& name) {
     if (e.info.id == 0 || e.version != s->version) {
         if (e.info.id) m_backend.DestroyTexture(e.info.id);
         e.info.id = m_backend.CreateTexture(s->image.width, s->image.height, s->image.rgba.data());
+        // Icons are drawn from a large image at many sizes.
+        if (e.info.id) m_backend.GenerateMipmaps(e.info.id);
         e.info.size = {s->image.width, s->image.height};
         e.version = s->version;
     }
