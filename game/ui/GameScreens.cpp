@@ -85,6 +85,9 @@ void GameScreens::OpenSettlementWnd() {
 }
 
 void GameScreens::OpenSongListWnd(engine::Action onOpen) {
+    // A first start that failed never reached the camera that closes the start-up screen: the list would
+    // open under it.
+    CloseStartUpWnd();
     GlobalFunc::OpenWnd<SongListWnd>(std::move(onOpen));
 }
 

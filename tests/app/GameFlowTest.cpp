@@ -383,4 +383,12 @@ TEST_F(GameFlowTest, FromACardIntoTheLevelAndBackToTheListAfterTheSettlement) {
     EXPECT_EQ(SongDataManager::Instance().GetItem(1002)->StarNum(), 3);
 }
 
+TEST_F(GameFlowTest, AFailedFirstStartClosesTheStartUpScreenWithTheList) {
+    TernGameRes::NoteAssetManager::Instance().Store("song01.txt", "");
+    Start(true);
+    ASSERT_TRUE(Until([&] { return SongListWnd::Exist(); }));
+    EXPECT_FALSE(StartUpWnd::Exist()) << "the list is not left under the start-up screen";
+    EXPECT_FALSE(Gm()->IsLoadAndEnterGame());
+}
+
 } // namespace
