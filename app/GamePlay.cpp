@@ -47,8 +47,10 @@ int RunHeadlessGame(const GameOptions& o) {
     if (!ok) {
         // Say where it stuck: the open windows, top last.
         std::string open;
-        for (auto& w : TernGames::WindowManager::AllWindows())
-            open += " " + w->TemplateName();
+        for (auto& w : TernGames::WindowManager::AllWindows()) {
+            open += ' ';
+            open += w->TemplateName();
+        }
         std::fprintf(stderr, "tempotrail: autoplay did not finish (open windows:%s)\n", open.c_str());
     }
     TernGames::WindowManager::CloseAll();
