@@ -99,10 +99,14 @@ void CMCamera::LateUpdate() {
     float yaw = glm::degrees(std::atan2(fwd.x, fwd.z));
     float pitch = glm::degrees(-std::asin(std::clamp(fwd.y, -1.f, 1.f)));
     GetTransform().SetEulerAngles({pitch, yaw, 0.f});
-    if (GameCamera* cam = GameCamera::TryInstance()) {
-        cam->GetTransform().SetPosition(eye);
-        cam->GetTransform().SetRotation(GetTransform().GetRotation());
+    GameCamera* game = GameCamera::TryInstance();
+    const bool gameDraws = game && game->GetGameObject()->ActiveInHierarchy();
+    if (gameDraws) {
+        game->GetTransform().SetPosition(eye);
+        game->GetTransform().SetRotation(GetTransform().GetRotation());
     }
+    // The menu's game camera draws the same view on top while it is on: the rig's own camera rests.
+    if (auto* own = GetComponent<engine::Camera>()) own->SetEnabled(!gameDraws);
 }
 
 void GameCamera::OnSingletonAwake() {
