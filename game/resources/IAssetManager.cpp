@@ -2,9 +2,13 @@
 
 namespace TernGameRes {
 
+std::string WithTxt(const std::string& name) {
+    const bool has = name.size() >= 4 && name.compare(name.size() - 4, 4, ".txt") == 0;
+    return has ? name : name + ".txt";
+}
+
 AssetName SplitAssetName(const std::string& name, const std::string& prefix, bool appendTxt) {
-    std::string n = name;
-    if (appendTxt && !(n.size() >= 4 && n.compare(n.size() - 4, 4, ".txt") == 0)) n += ".txt";
+    const std::string n = appendTxt ? WithTxt(name) : name;
     if (n.rfind(prefix, 0) == 0) return {n.substr(prefix.size()), n};
     return {n, prefix + n};
 }

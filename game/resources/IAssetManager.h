@@ -25,6 +25,8 @@ struct AssetName {
     std::string shortName;
     std::string groupPath;
 };
+// The name with ".txt" appended when it lacks it.
+std::string WithTxt(const std::string& name);
 AssetName SplitAssetName(const std::string& name, const std::string& prefix, bool appendTxt);
 
 // The preload walk every typed manager shares. Per item: an empty name answers at once with its index;

@@ -50,9 +50,7 @@ std::optional<std::string> NoteAssetManager::Load(const std::string& assetName, 
 }
 
 std::optional<std::string> NoteAssetManager::Load(const std::string& assetName) {
-    std::string name = assetName;
-    if (!(name.size() >= 4 && name.compare(name.size() - 4, 4, ".txt") == 0)) name += ".txt";
-    auto it = mLoadedAssets.find(name);
+    auto it = mLoadedAssets.find(WithTxt(assetName));
     if (it != mLoadedAssets.end()) return it->second;
     GameLog::Warn("Load Notes error: Not Found Text: <color=magenta>[" + assetName + "]</color>");
     return std::nullopt;

@@ -122,7 +122,7 @@ void GameScreens::ShowCommonUi() {
 }
 
 void GameScreens::OpenSongListFromScene() {
-    GlobalFunc::OpenWnd<SongListWnd>();
+    OpenSongListWnd({});
 }
 
 void GameScreens::SetSongListInput(bool receive) {

@@ -19,25 +19,9 @@
 #include "game/ui/demo/LookHarness.h"
 
 using namespace TernGames;
+using look::Rect;
 
 namespace {
-
-engine::GameObject* Rect(engine::World& world, engine::GameObject* parent, glm::vec2 anchor, glm::vec2 pos,
-                         glm::vec2 size, glm::vec4 color, engine::ui::Image::Shape shape,
-                         float radius = 0.f) {
-    engine::GameObject* go = world.CreateObject("Backdrop");
-    go->GetTransform().SetParent(&parent->GetTransform(), false);
-    auto* rt = engine::ui::RectTransform::Of(go);
-    rt->SetAnchors(anchor, anchor);
-    rt->SetAnchoredPosition(pos);
-    rt->SetSizeDelta(size);
-    auto* img = go->AddComponent<engine::ui::Image>();
-    img->color = color;
-    img->shape = shape;
-    img->cornerRadius = radius;
-    img->raycastTarget = false;
-    return go;
-}
 
 // A night sky and a road of glowing tiles running up to the horizon, with the runner on the nearest one:
 // roughly what the level draws behind these screens.

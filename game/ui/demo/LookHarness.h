@@ -22,6 +22,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/sdl/SdlApp.h"
 #include "engine/sdl/TtfTextBackend.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRenderer.h"
 #include "game/level/LevelTypes.h"
@@ -34,6 +36,24 @@ struct Run {
     engine::World& world;
     std::string caseName;
 };
+
+// A plain shape of a backdrop (sky, glows, stand-in tiles): anchored at one point, not hit by pointers.
+inline engine::GameObject* Rect(engine::World& world, engine::GameObject* parent, glm::vec2 anchor, glm::vec2 pos,
+                                glm::vec2 size, glm::vec4 color, engine::ui::Image::Shape shape,
+                                float radius = 0.f, const char* sprite = nullptr) {
+    engine::GameObject* go = world.CreateObject("Backdrop", &parent->GetTransform());
+    auto* rt = engine::ui::RectTransform::Of(go);
+    rt->SetAnchors(anchor, anchor);
+    rt->SetAnchoredPosition(pos);
+    rt->SetSizeDelta(size);
+    auto* img = go->AddComponent<engine::ui::Image>();
+    img->color = color;
+    img->shape = shape;
+    img->cornerRadius = radius;
+    img->raycastTarget = false;
+    if (sprite) img->sprite = sprite;
+    return go;
+}
 
 // setup runs once the world, UI and preference store exist; step (optional) runs after each frame.
 inline int RunLook(int argc, char** argv, const std::function<void(Run&)>& setup) {

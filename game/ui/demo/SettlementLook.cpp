@@ -15,25 +15,9 @@
 #include "game/ui/demo/LookHarness.h"
 
 using namespace TernGames;
+using look::Rect;
 
 namespace {
-
-engine::GameObject* Rect(engine::World& world, engine::GameObject* parent, glm::vec2 anchor, glm::vec2 pos,
-                         glm::vec2 size, glm::vec4 color, engine::ui::Image::Shape shape, float radius = 0.f,
-                         const char* sprite = nullptr) {
-    engine::GameObject* go = world.CreateObject("Backdrop", &parent->GetTransform());
-    auto* rt = engine::ui::RectTransform::Of(go);
-    rt->SetAnchors(anchor, anchor);
-    rt->SetAnchoredPosition(pos);
-    rt->SetSizeDelta(size);
-    auto* img = go->AddComponent<engine::ui::Image>();
-    img->color = color;
-    img->shape = shape;
-    img->cornerRadius = radius;
-    img->raycastTarget = false;
-    if (sprite) img->sprite = sprite;
-    return go;
-}
 
 // A night sky over the road's end, with the runner standing in the middle facing the camera: roughly what
 // the settlement framing of the camera shows.
