@@ -1,0 +1,102 @@
+# Reads every #include "..." under engine/, game/ and app/ and checks it against the allowed arrows below.
+# Usage: cmake -DROOT=<source dir> -P CheckLayering.cmake
+#
+# A module is engine/<folder>, game/<folder> or app. An include of a header in the module itself is always
+# fine; any other module it names must be listed among the includer's allowed modules. Adding an arrow here
+# is a design decision: it must run the right way (app -> game -> engine, engine never to game).
+# Window, GL and audio device headers (SDL, epoxy, GL/) are allowed only in engine/sdl and engine/gl.
+
+set(allowed_engine/core "")
+set(allowed_engine/device "engine/core")
+set(allowed_engine/files "engine/core")
+set(allowed_engine/net "engine/core;engine/files")
+set(allowed_engine/input "engine/core;engine/device")
+set(allowed_engine/physics "engine/core")
+set(allowed_engine/anim "engine/core")
+set(allowed_engine/tween "engine/core")
+set(allowed_engine/pool "engine/core")
+set(allowed_engine/prefs "engine/core;engine/files")
+set(allowed_engine/audio "engine/core")
+set(allowed_engine/render "engine/core;engine/device;engine/files;engine/input")
+set(allowed_engine/ui "engine/core;engine/input;engine/render")
+set(allowed_engine/gl "engine/core;engine/render")
+set(allowed_engine/sdl "engine/core;engine/audio;engine/gl;engine/input;engine/render;engine/ui")
+
+# Game subsystems in dependency order: shell <- data <- resources <- level <- ui; analytics and import
+# sit beside them. The game may use any engine module but the backends (sdl, gl), which only the app and
+# the look tools under game/ui/demo pick.
+set(engine_all "engine/core;engine/device;engine/files;engine/net;engine/input;engine/physics;engine/anim;engine/tween;engine/pool;engine/prefs;engine/audio;engine/render;engine/ui")
+set(allowed_game/shell "${engine_all}")
+set(allowed_game/data "${engine_all};game/shell")
+set(allowed_game/resources "${engine_all};game/shell;game/data")
+set(allowed_game/analytics "${engine_all};game/shell;game/data")
+set(allowed_game/level "${engine_all};game/shell;game/data;game/resources;game/analytics")
+set(allowed_game/import "${engine_all};game/shell;game/data;game/resources;game/level")
+set(allowed_game/ui "${engine_all};game/shell;game/data;game/resources;game/analytics;game/level;game/import")
+set(allowed_game/ui/demo "${allowed_game/ui};game/ui;engine/sdl;engine/gl")
+set(allowed_app "${allowed_game/ui};game/ui;engine/sdl;engine/gl")
+
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT ROOT)
+  message(FATAL_ERROR "pass -DROOT=<source dir>")
+endif()
+
+file(GLOB_RECURSE files RELATIVE ${ROOT}
+  ${ROOT}/engine/*.h ${ROOT}/engine/*.cpp ${ROOT}/game/*.h ${ROOT}/game/*.cpp ${ROOT}/app/*.h ${ROOT}/app/*.cpp)
+
+function(module_of path out)
+  if(path MATCHES "^app/")
+    set(${out} "app" PARENT_SCOPE)
+  elseif(path MATCHES "^game/ui/demo/")
+    set(${out} "game/ui/demo" PARENT_SCOPE)
+  elseif(path MATCHES "^((engine|game)/[^/]+)/")
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(failures 0)
+foreach(f IN LISTS files)
+  module_of(${f} from)
+  if(from STREQUAL "")
+    continue()
+  endif()
+  if(NOT DEFINED allowed_${from})
+    message(SEND_ERROR "${f}: module ${from} has no row in the layering table")
+    math(EXPR failures "${failures} + 1")
+    continue()
+  endif()
+  file(STRINGS ${ROOT}/${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "include[ \t]*\"([^\"]+)\"")
+      set(inc "${CMAKE_MATCH_1}")
+      if(inc MATCHES "^(engine|game|app)/")
+        module_of(${inc} to)
+        if(to STREQUAL "game/ui/demo")
+          set(to "game/ui")
+        endif()
+        set(self "${from}")
+        if(from STREQUAL "game/ui/demo")
+          set(self "game/ui/demo;game/ui")
+        endif()
+        if(NOT to IN_LIST self AND NOT to IN_LIST allowed_${from})
+          message(SEND_ERROR "${f}: ${from} may not include ${inc} (${to})")
+          math(EXPR failures "${failures} + 1")
+        endif()
+      endif()
+    elseif(line MATCHES "include[ \t]*<(SDL|epoxy/|GL/)")
+      if(NOT from MATCHES "^engine/(sdl|gl)$")
+        message(SEND_ERROR "${f}: window and GL headers belong in engine/sdl or engine/gl (${line})")
+        math(EXPR failures "${failures} + 1")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
+list(LENGTH files checked)
+if(failures GREATER 0)
+  message(FATAL_ERROR "layering: ${failures} include(s) run the wrong way")
+endif()
+message(STATUS "layering: ${checked} files checked")
