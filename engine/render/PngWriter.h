@@ -7,17 +7,13 @@
 
 namespace engine {
 
-// Writes 8-bit RGBA PNG files without a compression library: the image data goes in stored (uncompressed)
-// deflate blocks, with the CRC-32 and Adler-32 checksums the format asks for. Files are large but any
-// viewer reads them.
+// Writes 8-bit RGBA pictures as compressed PNG files (libpng).
 class PngWriter {
 public:
+    // The whole file in memory; empty (with a log line) when there is no picture or it cannot be encoded.
     static std::vector<uint8_t> Encode(const Image& image);
     // Written atomically; false with a log line on failure.
     static bool Write(const std::string& path, const Image& image);
-
-    static uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0);
-    static uint32_t Adler32(const uint8_t* data, size_t size, uint32_t adler = 1);
 };
 
 } // namespace engine

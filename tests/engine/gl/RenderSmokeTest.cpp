@@ -11,7 +11,7 @@
 #include "engine/render/DemoScene.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/sdl/Screenshot.h"
-#include "tests/engine/render/PngTestDecode.h"
+#include "tests/engine/render/PngTestRead.h"
 
 using namespace engine;
 
@@ -45,7 +45,7 @@ TEST(RenderSmokeTest, ThirtyFramesOfABuiltSceneMakeARealPicture) {
     ASSERT_TRUE(RenderToPng(world, file.string(), 30));
     auto bytes = ReadFileBytes(file);
     ASSERT_TRUE(bytes.has_value());
-    auto img = DecodeStoredPng(*bytes);
+    auto img = DecodePng(*bytes);
     ASSERT_TRUE(img.has_value());
     EXPECT_EQ(img->width, 540);
     EXPECT_EQ(img->height, 960);
