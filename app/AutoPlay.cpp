@@ -10,10 +10,12 @@
 #include "game/level/GameManager.h"
 #include "game/level/IPlayer.h"
 #include "game/level/PlayerMgr.h"
+#include "game/ui/PlayCurrBtn.h"
 #include "game/ui/PointerTap.h"
 #include "game/ui/PrepareWnd.h"
 #include "game/ui/ReviveWnd.h"
 #include "game/ui/SettlementWnd.h"
+#include "game/ui/SongListWnd.h"
 
 using TernGames::PointerTap;
 
@@ -96,6 +98,16 @@ void AutoPlay::OnFrame() {
     if (PrepareWnd::Exist() && player && player->EnterGameRotateComplete()) {
         Tap(PrepareWnd::Instance()->Control("StartBtn"));
         return;
+    }
+    // A kept profile starts on the song list: play the current song with the coin bar's button. Back on
+    // the list after that tap, the load failed: stop rather than try again and again.
+    if (SongListWnd::Exist() && gm && !gm->IsInGame && !gm->IsLoadAndEnterGame()) {
+        if (m_listTapped) {
+            m_world.RequestQuit();
+            return;
+        }
+        auto* play = m_world.FindObjectOfType<PlayCurrBtn>();
+        if (play && Tap(play->GetGameObject())) m_listTapped = true;
     }
 }
 

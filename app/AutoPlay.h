@@ -45,4 +45,5 @@ private:
     double m_settlementSince = -1; // game time the settlement screen was first seen
     bool m_settled = false;      // this settlement's line is written
     bool m_done = false;
+    bool m_listTapped = false;   // a song was started from the song list
 };

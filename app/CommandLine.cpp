@@ -88,7 +88,7 @@ Options:
   --screenshot FILE        render offscreen and write a PNG after --frames N frames (default 60)
   --width W --height H     window or screenshot size in pixels (default 540 x 960)
   --data-dir DIR           the writable data folder (also TEMPOTRAIL_DATA_DIR)
-  --verbose                write the game log to stderr (simulate keeps it quiet by default)
+  --verbose                echo the whole game log on stderr (else it only goes to the log file)
   --help                   this text
 )";
 }

@@ -19,6 +19,8 @@
 
 GameBoot::GameBoot(engine::World& world, const Options& options) : m_world(world) {
     if (!options.dataDir.empty()) engine::Paths::SetDataFolder(options.dataDir);
+    // A data folder asked for by name is used, whatever the run mode; headless runs without one write nothing.
+    const bool persistent = options.persistentPrefs || !options.dataDir.empty();
     world.SetTextLoader([](const std::string& path) { return engine::Resources::LoadText(path); });
     RegisterTypes();
     engine::PhysicsWorld::Of(world);
@@ -33,12 +35,12 @@ GameBoot::GameBoot(engine::World& world, const Options& options) : m_world(world
         m_audio = std::move(silent);
     }
     engine::AudioDevice::SetCurrent(m_audio.get());
-    m_prefs = options.persistentPrefs
+    m_prefs = persistent
                   ? engine::PreferenceStore::OpenFile((engine::Paths::DataFolder() / "prefs.db").string())
                   : engine::PreferenceStore::InMemory();
     engine::SetPrefs(m_prefs.get());
     // The game keeps its log beside its profile; tests and the simulator leave no files behind.
-    if (options.persistentPrefs) engine::Log::OpenFile((engine::Paths::DataFolder() / "game.log").string());
+    if (persistent) engine::Log::OpenFile((engine::Paths::DataFolder() / "game.log").string());
     // Every value set in a frame is durable by the end of it.
     world.onEndOfFrame.Add([] { engine::Prefs().Commit(); });
 }

@@ -15,8 +15,8 @@ class AudioDevice;
 class GameBoot {
 public:
     struct Options {
-        bool persistentPrefs = false; // the player's store in the data folder; else in memory
-        std::string dataDir;          // overrides the data folder when set
+        bool persistentPrefs = false; // the player's store and log in the data folder; else in memory
+        std::string dataDir;          // an explicit data folder: every run mode then keeps its files there
         bool soundDevice = false;     // the real output device; else a silent one that follows game time
     };
     GameBoot(engine::World& world, const Options& options);

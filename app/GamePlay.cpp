@@ -9,6 +9,7 @@
 #include "app/ScriptedSteering.h"
 #include "engine/core/Clock.h"
 #include "engine/core/World.h"
+#include "engine/files/Paths.h"
 #include "engine/input/Screen.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/sdl/SdlApp.h"
@@ -32,7 +33,7 @@ void ApplyAds(const std::string& ads) {
 
 int RunHeadlessGame(const GameOptions& o) {
     engine::World world;
-    // A fresh profile each time, so a headless run always starts as a first start.
+    // Without a data folder a fresh profile each time, so such a run always starts as a first start.
     GameBoot boot(world, {.persistentPrefs = false, .dataDir = o.dataDir});
     engine::Screen::Set(o.width, o.height, 160.f);
     ApplyAds(o.ads);
@@ -52,6 +53,12 @@ int RunHeadlessGame(const GameOptions& o) {
             open += w->TemplateName();
         }
         std::fprintf(stderr, "tempotrail: autoplay did not finish (open windows:%s)\n", open.c_str());
+        // The reason is in the game log, which the terminal does not show by default.
+        if (!o.dataDir.empty())
+            std::fprintf(stderr, "tempotrail: see the game log in %s\n",
+                         (engine::Paths::DataFolder() / "game.log").c_str());
+        else if (!o.verbose)
+            std::fputs("tempotrail: run again with --verbose to see the game log\n", stderr);
     }
     TernGames::WindowManager::CloseAll();
     return ok ? 0 : 1;

@@ -11,6 +11,7 @@ struct GameOptions {
     int height = 960;
     std::string dataDir;
     std::string ads;         // rewarded-advert outcome for this run: granted, denied or unavailable
+    bool verbose = false;    // the game log is echoed on stderr
 };
 
 // The whole game: start-up, the song list, levels and their screens, in a window, offscreen for a

@@ -36,7 +36,9 @@ int RunHeadless(const std::string& chartPath, float bpm, const std::string& data
         song = TernGames::SongDataManager::Instance().GetSongBySortId(1);
         auto text = song ? engine::Resources::LoadText("Notes/" + song->Note) : std::nullopt;
         if (!song || !text) {
+            // Nothing to play: the user has to build the demo content first.
             engine::Log::Error("headless: the first song or its chart is missing");
+            std::fputs("tempotrail: the first song or its chart is missing (build the tempotrail target)\n", stderr);
             return 1;
         }
         chart = *text;

@@ -22,6 +22,7 @@
 #include "game/ui/IngameWnd.h"
 #include "game/ui/LoadingWnd.h"
 #include "game/ui/PauseWnd.h"
+#include "game/ui/PlayCurrBtn.h"
 #include "game/ui/PointerTap.h"
 #include "game/ui/PrepareWnd.h"
 #include "game/ui/ReviveWnd.h"
@@ -31,12 +32,12 @@
 
 using namespace TernGames;
 
-int RunScreenTour(const std::string& folder, int width, int height) {
+int RunScreenTour(const std::string& folder, int width, int height, const std::string& dataDir) {
     TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Error);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     engine::World world;
-    GameBoot boot(world, {});
+    GameBoot boot(world, {.dataDir = dataDir});
     engine::SdlAppOptions appOptions;
     appOptions.width = width;
     appOptions.height = height;
@@ -85,6 +86,12 @@ int RunScreenTour(const std::string& folder, int width, int height) {
             return ok;
         };
 
+        // A kept profile starts on the song list: the coin bar's button plays the current song.
+        until([] { return PrepareWnd::Exist() || SongListWnd::Exist(); }, 2000);
+        if (SongListWnd::Exist() && !PrepareWnd::Exist()) {
+            app->RunFrames(30);
+            if (auto* play = world.FindObjectOfType<PlayCurrBtn>()) tap(play->GetGameObject());
+        }
         if (step("start-up", until([] { return PrepareWnd::Exist(); }, 2000))) {
             until([&] { return player() && player()->EnterGameRotateComplete(); }, 600);
             app->RunFrames(30);

@@ -4,4 +4,5 @@
 // A look check of the whole game: plays through the real flow offscreen at the given size and writes
 // one PNG per screen into a folder (prepare, mid-run with stars lit, a short run of mid-run frames,
 // pause, revive, settlement, loading, song list).
-int RunScreenTour(const std::string& folder, int width, int height);
+// With a data folder the profile, log and events are kept there.
+int RunScreenTour(const std::string& folder, int width, int height, const std::string& dataDir = "");

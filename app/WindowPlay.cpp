@@ -38,6 +38,7 @@ int RunWindow(const WindowOptions& options) {
         auto text = song ? engine::Resources::LoadText("Notes/" + song->Note) : std::nullopt;
         if (!song || !text) {
             engine::Log::Error("window: the first song or its chart is missing");
+            std::fputs("tempotrail: the first song or its chart is missing (build the tempotrail target)\n", stderr);
             return 1;
         }
         chart = *text;

@@ -7,6 +7,7 @@
 #include "app/ScreenTour.h"
 #include "app/Simulator.h"
 #include "app/WindowPlay.h"
+#include "engine/core/Log.h"
 
 namespace {
 bool HasDisplay() {
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
         std::fputs(UsageText(), stderr);
         return 2;
     }
+    // The terminal shows results and what the user must act on; the game log goes to its file, and to
+    // stderr as well only when asked.
+    engine::Log::SetStderr(cl.Has("--verbose"));
     if (cl.command == "simulate") {
         SimulateOptions o;
         auto chart = cl.Get("--chart");
@@ -46,10 +50,12 @@ int main(int argc, char** argv) {
         o.verbose = cl.Has("--verbose");
         return RunSimulate(o);
     }
+    // Named on the command line or in the environment, the data folder holds every run mode's files.
     std::string dataDir = cl.Get("--data-dir").value_or("");
+    if (const char* env = std::getenv("TEMPOTRAIL_DATA_DIR"); dataDir.empty() && env) dataDir = env;
     const int width = cl.GetInt("--width").value_or(540);
     const int height = cl.GetInt("--height").value_or(960);
-    if (auto tour = cl.Get("--tour")) return RunScreenTour(*tour, width, height);
+    if (auto tour = cl.Get("--tour")) return RunScreenTour(*tour, width, height, dataDir);
     auto ads = cl.Get("--ads").value_or("");
     if (!ads.empty() && ads != "granted" && ads != "denied" && ads != "unavailable") {
         std::fputs("tempotrail: --ads wants granted, denied or unavailable\n", stderr);
@@ -86,5 +92,6 @@ int main(int argc, char** argv) {
     g.height = height;
     g.dataDir = dataDir;
     g.ads = ads;
+    g.verbose = cl.Has("--verbose");
     return RunGame(g);
 }

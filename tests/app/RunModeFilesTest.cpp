@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/files/Files.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "game/data/DataManager.h"
+#include "tests/app/RunGameBinary.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RunModeFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("tt_run_modes_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    BinaryRun Tempotrail(const std::string& args, const std::string& env = "") {
+        return RunGameBinary(root, args, env);
+    }
+    static std::string Log(const fs::path& dir) { return engine::ReadFile(dir / "game.log").value_or(""); }
+
+    fs::path root;
+};
+
+TEST_F(RunModeFilesTest, ANormalRunPrintsOnlyItsResultsAndTheGameLogKeepsTheLevelledTexts) {
+    const fs::path dir = root / "data";
+    BinaryRun r = Tempotrail("--headless --autoplay --songs 1 --data-dir '" + dir.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "nothing for the user to act on";
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line: " << r.out;
+    auto line = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(line.is_object()) << r.out;
+    EXPECT_EQ(line["song_id"], 1001);
+    const std::string log = Log(dir);
+    EXPECT_NE(log.find("[ERROR]--BPM:90"), std::string::npos) << log;
+    EXPECT_NE(log.find("[ERROR]--m_currentSongData.Note:song01"), std::string::npos) << log;
+
+    // --verbose echoes that same log on the terminal; the results stay on stdout.
+    BinaryRun v = Tempotrail("--headless --autoplay --songs 1 --verbose");
+    ASSERT_EQ(v.status, 0) << v.err;
+    EXPECT_NE(v.err.find("[ERROR]--BPM:90"), std::string::npos) << v.err;
+    EXPECT_TRUE(nlohmann::json::parse(v.out, nullptr, false).is_object()) << v.out;
+}
+
+TEST_F(RunModeFilesTest, AnExplicitDataFolderKeepsTheHeadlessProfileWithoutOneNothingIsWritten) {
+    struct Case {
+        const char* name;
+        std::string args, env;
+        fs::path dir; // where the profile must be; empty: nowhere
+    };
+    const fs::path byOption = root / "by_option", byEnv = root / "by_env";
+    for (const Case& c : {Case{"--data-dir", "--data-dir '" + byOption.string() + "'", "", byOption},
+                          Case{"TEMPOTRAIL_DATA_DIR", "", "TEMPOTRAIL_DATA_DIR='" + byEnv.string() + "'", byEnv},
+                          Case{"neither", "", "", {}}}) {
+        SCOPED_TRACE(c.name);
+        int coins = 0;
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            BinaryRun r = Tempotrail("--headless --autoplay --songs 1 " + c.args, c.env);
+            ASSERT_EQ(r.status, 0) << r.err;
+            auto line = nlohmann::json::parse(r.out, nullptr, false);
+            ASSERT_TRUE(line.is_object()) << r.out;
+            EXPECT_EQ(line["result"], "finished");
+            coins += line["coins"].get<int>();
+        }
+        EXPECT_FALSE(fs::exists(root / "home" / "tempotrail")) << "the default data folder is left alone";
+        if (c.dir.empty()) continue;
+        ASSERT_TRUE(fs::exists(c.dir / "prefs.db"));
+        auto prefs = engine::PreferenceStore::OpenFile((c.dir / "prefs.db").string());
+        EXPECT_EQ(prefs->GetInt(TernGames::DataManager::kIsFirstStart, 1), 0) << "the first start is over";
+        EXPECT_EQ(prefs->GetInt(TernGames::DataManager::kCoinCount, 0), coins) << "both runs' coins are kept";
+        // The second run started on the song list and played the current song from there.
+        const std::string log = Log(c.dir);
+        size_t runs = 0;
+        for (size_t at = 0; (at = log.find("[ERROR]--BPM:", at)) != std::string::npos; ++at)
+            ++runs;
+        EXPECT_EQ(runs, 2u) << log;
+    }
+}
+
+} // namespace
