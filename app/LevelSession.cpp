@@ -46,7 +46,7 @@ void LevelSession::Begin() {
 engine::Routine LevelSession::Flow() {
     GameManager* gm = GameManager::Instance();
     PlayerMgr& roster = PlayerMgr::Instance();
-    for (int i = 0; i < kWaitFrames && !roster.LoadPlayerComplete; ++i)
+    for (int i = 0; i < kWaitFrames && !roster.LoadPlayerComplete && !roster.LoadPlayerFail; ++i)
         co_await engine::NextFrame();
     if (!roster.LoadPlayerComplete) {
         engine::Log::Error("level: the character did not load");

@@ -188,8 +188,10 @@ void GameManager::StartGame() {
 engine::Routine GameManager::StartGameRoutine() {
     PlayerMgr& roster = PlayerMgr::Instance();
     roster.LoadPlayer(TernGames::ActorDataManager::Instance().PlayerIdInUse());
-    while (!roster.LoadPlayerComplete)
+    while (!roster.LoadPlayerComplete) {
+        if (roster.LoadPlayerFail) co_return; // the scene flow ends the load
         co_await engine::NextFrame();
+    }
     roster.LoadPlayerPos();
     if (roster.CurrentActorData) roster.ActorIdInShow = roster.CurrentActorData->Id;
     if (IPlayer* p = roster.CurrentPlayer()) p->InitInGame();

@@ -205,6 +205,13 @@ engine::Routine GameScene::CheckLoaded(uint64_t load) {
         if (load != m_load) co_return;
     }
     while (!PlayerMgr::Instance().LoadPlayerComplete) {
+        if (PlayerMgr::Instance().LoadPlayerFail) {
+            // No character, no run: back to the list like any other failed load.
+            GameLog::Error("GameScene: the character could not be loaded");
+            m_CheckLoadedCor = {};
+            gm->LoadFailAndBack();
+            co_return;
+        }
         co_await engine::NextFrame();
         if (load != m_load) co_return;
     }

@@ -70,10 +70,11 @@ void PlayerMgr::LoadPlayer(int32_t playerId) {
         DestroyPlayer();
     }
     LoadPlayerComplete = false;
+    LoadPlayerFail = false;
     ++m_request;
     CurrentActorData = TernGames::ActorDataManager::Instance().GetItem(playerId);
     if (!CurrentActorData) {
-        GameLog::Error("PlayerMgr: no character record " + std::to_string(playerId));
+        FailLoad("PlayerMgr: no character record " + std::to_string(playerId));
         return;
     }
     auto cached = m_templateCache.find(playerId);
@@ -83,7 +84,10 @@ void PlayerMgr::LoadPlayer(int32_t playerId) {
         return;
     }
     GameManager* gm = GameManager::Instance();
-    if (!gm) return;
+    if (!gm) {
+        FailLoad("PlayerMgr: no game manager to load the character");
+        return;
+    }
     gm->StartRoutine(LoadPlayerAsync("Player/" + CurrentActorData->Model, playerId, m_request));
 }
 
@@ -92,10 +96,9 @@ engine::Routine PlayerMgr::LoadPlayerAsync(std::string path, int32_t playerId, u
     co_await engine::NextFrame();
     if (request != m_request) co_return; // a newer request took over
     engine::World* world = engine::World::Current();
-    if (!world) co_return;
-    engine::GameObject* go = world->Instantiate(path);
+    engine::GameObject* go = world ? world->Instantiate(path) : nullptr;
     if (!go) {
-        GameLog::Error("PlayerMgr: character template missing: " + path);
+        FailLoad("PlayerMgr: character template missing: " + path);
         co_return;
     }
     m_templateCache[playerId] = path;
@@ -103,15 +106,23 @@ engine::Routine PlayerMgr::LoadPlayerAsync(std::string path, int32_t playerId, u
 }
 
 void PlayerMgr::TakePlayer(engine::GameObject* go) {
-    if (!go) return;
+    if (!go) {
+        FailLoad("PlayerMgr: the character could not be made");
+        return;
+    }
     IPlayer* player = go->GetComponent<IPlayer>();
     if (!player) {
-        GameLog::Error("PlayerMgr: " + go->GetName() + " has no runner");
         go->GetWorld().Destroy(go);
+        FailLoad("PlayerMgr: " + go->GetName() + " has no runner");
         return;
     }
     m_currentPlayer.Reset(player);
     LoadPlayerComplete = true;
+}
+
+void PlayerMgr::FailLoad(const std::string& why) {
+    GameLog::Error(why);
+    LoadPlayerFail = true;
 }
 
 void PlayerMgr::DestroyPlayer() {

@@ -49,6 +49,9 @@ private:
 class PlayerMgr : public TernGameLibs::Singleton<PlayerMgr> {
 public:
     bool LoadPlayerComplete = false;
+    // The latest load cannot give a character (no record, no template, or a template without a runner):
+    // whoever waits for LoadPlayerComplete gives up instead.
+    bool LoadPlayerFail = false;
     std::shared_ptr<TernGames::ActorData> CurrentActorData;
     int32_t ActorIdInShow = 0;
     ::PlayerHandle PlayerHandle;
@@ -67,6 +70,7 @@ public:
 private:
     engine::Routine LoadPlayerAsync(std::string path, int32_t playerId, uint64_t request);
     void TakePlayer(engine::GameObject* go);
+    void FailLoad(const std::string& why);
 
     engine::Ref<IPlayer> m_currentPlayer;
     engine::Ref<::PlayerPos> m_playerPos;

@@ -15,6 +15,7 @@
 #include "engine/input/Screen.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerEventData.h"
+#include "game/data/ActorDataManager.h"
 #include "game/data/DataManager.h"
 #include "game/data/SongData.h"
 #include "game/data/SongDataManager.h"
@@ -318,6 +319,39 @@ TEST_F(GameFlowTest, AChartThatCannotBeHadOrBuiltEndsTheLoadInsteadOfWaiting) {
         EXPECT_EQ(LevelScenes(), 0) << "an abandoned level scene goes";
         EXPECT_FALSE(Gm()->IsInGame);
     }
+}
+
+TEST_F(GameFlowTest, ACharacterWithoutItsTemplateEndsTheLoadInsteadOfWaiting) {
+    auto actor = ActorDataManager::Instance().GetItem(ActorDataManager::kDefaultPlayerId);
+    ASSERT_TRUE(actor);
+    const std::string model = actor->Model;
+    actor->Model = "NoSuchRunner";
+    // On the first start the start-up screen is up; later the loading screen, its back button hidden by now.
+    for (bool firstStart : {true, false}) {
+        SCOPED_TRACE(firstStart ? "first start" : "from the list");
+        if (!app) {
+            Start(firstStart);
+        } else {
+            // The first failure's hint has gone.
+            ASSERT_TRUE(Until([&] { return !HintBoxWnd::Exist() || HintBoxWnd::Instance()->LineCount() == 0; }));
+            Gm()->InitCurrentSongData(SongDataManager::Instance().GetItem(1002));
+        }
+        ASSERT_TRUE(Until([&] { return HintBoxWnd::Exist() && HintBoxWnd::Instance()->LineCount() > 0; }, 600));
+        EXPECT_EQ(HintBoxWnd::Instance()->LineTexts().front(), "request failed please try later");
+        ASSERT_TRUE(Until([&] { return SongListWnd::Exist() && !Gm()->IsInGame && !Gm()->IsLoadAndEnterGame(); }, 120));
+        EXPECT_FALSE(StartUpWnd::Exist());
+        EXPECT_FALSE(LoadingWnd::Exist() && LoadingWnd::Instance()->Visible());
+        EXPECT_FALSE(PrepareWnd::Exist());
+        EXPECT_EQ(Gm()->CurrentSongData()->SongId, 1001);
+        Frame(5);
+        EXPECT_EQ(LevelScenes(), 0) << "the level scene goes";
+        EXPECT_FALSE(Player());
+    }
+    // With the template back the same list plays the song.
+    actor->Model = model;
+    Gm()->InitCurrentSongData(SongDataManager::Instance().GetItem(1002));
+    TapToPlay();
+    EXPECT_EQ(LevelScenes(), 1);
 }
 
 TEST_F(GameFlowTest, ReplayAndNextSongLoadBehindTheSettlement) {
