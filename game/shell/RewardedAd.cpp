@@ -22,10 +22,10 @@ const char* LocalRewardedAd::Name(RewardedAdResult result) {
 }
 
 RewardedAdResult LocalRewardedAd::Outcome() {
-    const std::string v = engine::Prefs().GetString(kOutcomeKey, "unavailable");
-    if (v == "granted") return RewardedAdResult::Granted;
+    const std::string v = engine::Prefs().GetString(kOutcomeKey, "granted");
     if (v == "denied") return RewardedAdResult::Denied;
-    return RewardedAdResult::Unavailable;
+    if (v == "unavailable") return RewardedAdResult::Unavailable;
+    return RewardedAdResult::Granted;
 }
 
 void LocalRewardedAd::SetOutcome(RewardedAdResult result) {

@@ -18,7 +18,8 @@ public:
 };
 
 // The local service: no advertisement is shown; the outcome is the preference "RewardedAdOutcome"
-// ("granted", "denied" or "unavailable"; anything else reads as unavailable, the default).
+// ("granted", "denied" or "unavailable"; anything else reads as granted, the default: with no advert
+// network there is nothing to wait for, so the reward comes at once).
 class LocalRewardedAd : public IRewardedAd {
 public:
     static constexpr const char* kOutcomeKey = "RewardedAdOutcome";

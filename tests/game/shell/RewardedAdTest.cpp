@@ -30,9 +30,9 @@ TEST_F(RewardedAdTest, TheLocalServiceAnswersOnceWithTheOutcomeTheProfileNames) 
         RewardedAdResult result;
     };
     for (Case c :
-         {Case{nullptr, RewardedAdResult::Unavailable}, Case{"granted", RewardedAdResult::Granted},
+         {Case{nullptr, RewardedAdResult::Granted}, Case{"granted", RewardedAdResult::Granted},
           Case{"denied", RewardedAdResult::Denied}, Case{"unavailable", RewardedAdResult::Unavailable},
-          Case{"Granted", RewardedAdResult::Unavailable}, Case{"", RewardedAdResult::Unavailable}}) {
+          Case{"Denied", RewardedAdResult::Granted}, Case{"", RewardedAdResult::Granted}}) {
         SCOPED_TRACE(c.stored ? c.stored : "(none)");
         prefs->DeleteAll();
         if (c.stored) prefs->SetString(LocalRewardedAd::kOutcomeKey, c.stored);
@@ -70,8 +70,9 @@ TEST_F(RewardedAdTest, AnInstalledServiceReplacesTheLocalOneUntilRemoved) {
     EXPECT_EQ(service->shows, 1);
     EXPECT_EQ(heard, RewardedAdResult::Granted);
     RewardedAds::Install(nullptr);
-    EXPECT_FALSE(RewardedAds::Current().IsReady("revive"))
-        << "back to the local service, unavailable by default";
+    RewardedAds::Current().Show("revive", [&](RewardedAdResult r) { heard = r; });
+    EXPECT_EQ(service->shows, 1) << "back to the local service";
+    EXPECT_TRUE(RewardedAds::Current().IsReady("revive")) << "which grants by default";
 }
 
 } // namespace

@@ -258,6 +258,18 @@ TEST_F(SongCardTest, CoinUnlockWithoutEnoughCoinsHintsAndChangesNothing) {
     EXPECT_EQ(lines.front(), UILocalization::Name(NormalSongCard::kNotEnoughKey));
 }
 
+TEST_F(SongCardTest, WithNothingChosenTheLocalAdvertGrantsAndTheAdvertOnlySongPlays) {
+    NormalSongCard* card = MakeCard(false);
+    auto song = MakeSong(8, LOCKTYPE::OnlyAD);
+    Bind(card, song);
+    Tap(card->m_adBtnGo.Get());
+    world->RunFrames(3, 1.0 / 60.0);
+    EXPECT_EQ(engine::Prefs().GetInt("8_IsUnLock", 0), 1);
+    EXPECT_TRUE(gm->IsLoadAndEnterGame());
+    EXPECT_EQ(gm->CurrentSongData(), song);
+    EXPECT_FALSE(HintBoxWnd::Exist()) << "no \"ad not ready\" hint";
+}
+
 struct AdCase {
     TernGameLibs::RewardedAdResult outcome;
     bool unlocked;
