@@ -395,6 +395,10 @@ void GameManager::StopMusic() {
 engine::Routine GameManager::WaitEndGame() {
     co_await engine::WaitSeconds((MinSpace + 1.f) / ForwardSpeed());
     PlayerMgr& roster = PlayerMgr::Instance();
+    // The wait and the jump onto the last tile end at about the same moment: the runner comes down on
+    // that tile before it stops, or the last note would never be landed.
+    for (IPlayer* p = roster.CurrentPlayer(); p && p->CanMove() && p->IsJumping(); p = roster.CurrentPlayer())
+        co_await engine::NextFrame();
     roster.PlayerHandle.IdleCmd.Excute();
     if (IPlayer* p = roster.CurrentPlayer()) p->SetCanMove(false);
     co_await engine::WaitSeconds(1.2);

@@ -42,6 +42,33 @@ TEST_F(SimulatorTest, ReportsEveryRecordAsOneJsonObject) {
     EXPECT_EQ(j["records"][5]["kind"], "stretch");
 }
 
+TEST_F(SimulatorTest, TheLastTapIsJudgedAfterTheRunnerComesDownOnIt) {
+    // The run's end and the jump onto the last tile fall on the same moment; these stopped the runner
+    // one step above its tile.
+    struct Case {
+        std::string chart;
+        float bpm;
+    };
+    for (const Case& c : {Case{Fixture("last_tap.txt"), 120.f}, Case{Fixture("last_tap.txt"), 180.f},
+                          Case{std::string(TT_BINARY_DIR) + "/generated/Notes/song02.txt", 150.f}}) {
+        SCOPED_TRACE(c.chart + " at " + std::to_string(c.bpm));
+        testing::internal::CaptureStdout();
+        const int status = RunSimulate({.chartPath = c.chart, .bpm = c.bpm, .steer = true, .json = true});
+        auto j = nlohmann::json::parse(testing::internal::GetCapturedStdout(), nullptr, false);
+        EXPECT_EQ(status, 0);
+        ASSERT_TRUE(j.is_object());
+        ASSERT_FALSE(j["records"].empty());
+        const auto& last = j["records"].back();
+        EXPECT_EQ(last["kind"], "tap");
+        EXPECT_EQ(last["landed"], true);
+        EXPECT_GT(j["play_time_s"].get<float>(), last["start_ms"].get<float>() / 1000.f + 0.04f);
+        for (const auto& r : j["records"]) {
+            if (r["kind"] == "none") continue;
+            EXPECT_TRUE(r["landed"].get<bool>()) << "record " << r["num"];
+        }
+    }
+}
+
 TEST_F(SimulatorTest, UnusableChartsExitWithStatusTwo) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(RunSimulate({.chartPath = Fixture("bad_cell.txt"), .bpm = 120.f}), 2);
