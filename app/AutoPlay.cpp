@@ -10,6 +10,7 @@
 #include "game/level/GameManager.h"
 #include "game/level/IPlayer.h"
 #include "game/level/PlayerMgr.h"
+#include "game/ui/PauseWnd.h"
 #include "game/ui/PlayCurrBtn.h"
 #include "game/ui/PointerTap.h"
 #include "game/ui/PrepareWnd.h"
@@ -93,6 +94,11 @@ void AutoPlay::OnFrame() {
         } else {
             Tap(revive->Control("NoTxt"));
         }
+        return;
+    }
+    // Paused by leaving the window: carry on once it is back, as a player would.
+    if (PauseWnd::Exist()) {
+        if (!m_world.IsApplicationPaused()) Tap(PauseWnd::Instance()->Control("ContinueBtn"));
         return;
     }
     if (PrepareWnd::Exist() && player && player->EnterGameRotateComplete()) {

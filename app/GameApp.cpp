@@ -6,6 +6,7 @@
 #include "game/level/GameManager.h"
 #include "game/resources/SoundAssetManager.h"
 #include "game/shell/GlobalFunc.h"
+#include "game/shell/MainScript.h"
 #include "game/ui/GameScreens.h"
 #include "game/ui/StartUpWnd.h"
 #include "game/ui/UIRoot.h"
@@ -20,6 +21,7 @@ GameApp::GameApp(engine::World& world) : m_world(world) {}
 GameApp::~GameApp() = default;
 
 void GameApp::Begin() {
+    TernGameLibs::MainScript::Create(m_world);
     TernGameRes::SoundAssetManager::Instance().Install();
     TernGames::UIRoot::Ensure();
     m_screens = std::make_unique<TernGames::GameScreens>();

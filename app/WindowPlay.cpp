@@ -14,6 +14,7 @@
 #include "game/data/SongDataManager.h"
 #include "game/level/InputManager.h"
 #include "game/shell/GameLog.h"
+#include "game/shell/MainScript.h"
 
 int RunWindow(const WindowOptions& options) {
     const bool shot = !options.screenshot.empty();
@@ -57,6 +58,7 @@ int RunWindow(const WindowOptions& options) {
     // Made before the main scene loads, so the scene's own flow (menus) stays idle.
     LevelSession session(
         world, {.chartText = chart, .bpm = bpm, .maxRevives = 1 << 20, .restartOnEnd = !shot, .song = song});
+    TernGameLibs::MainScript::Create(world);
     auto game = world.LoadSceneAsync("Game");
     world.RunFrames(1);
 

@@ -196,25 +196,33 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
             m_minimised = true;
-            m_world.SetApplicationPaused(true);
+            UpdatePaused();
             break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-            if (m_minimised) {
-                m_minimised = false;
-                m_world.SetApplicationPaused(false);
-            }
+            m_minimised = false;
+            UpdatePaused();
             UpdateScreen();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            m_unfocused = true;
+            UpdatePaused();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            m_unfocused = false;
+            UpdatePaused();
             break;
         default:
             break;
         }
         break;
     case SDL_APP_WILLENTERBACKGROUND:
-        m_world.SetApplicationPaused(true);
+        m_background = true;
+        UpdatePaused();
         break;
     case SDL_APP_DIDENTERFOREGROUND:
-        m_world.SetApplicationPaused(false);
+        m_background = false;
+        UpdatePaused();
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -260,6 +268,10 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
     default:
         break;
     }
+}
+
+void SdlApp::UpdatePaused() {
+    m_world.SetApplicationPaused(m_minimised || m_unfocused || m_background);
 }
 
 void SdlApp::RenderFrame() {

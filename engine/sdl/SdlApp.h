@@ -33,7 +33,8 @@ struct SdlAppOptions {
 
 // The window, its OpenGL context and the frame loop on the real clock. Each frame of the world pumps
 // SDL events at its start (world.onInput: mouse and touch into engine::Input, resizes into Screen,
-// minimise and restore into World::SetApplicationPaused) and renders and swaps in world.onRender.
+// minimise, focus loss and the background into World::SetApplicationPaused) and renders and swaps in
+// world.onRender.
 //
 // Pointer positions reach the game in drawable pixels with the origin at the bottom-left, so on a HiDPI
 // screen they match the rendered pixels, not the window's points.
@@ -70,6 +71,7 @@ private:
     void Pump();
     void HandleEvent(const SDL_Event& e);
     void UpdateScreen();
+    void UpdatePaused();
     void RenderFrame();
     void Pace(double frameStart);
     glm::vec2 FromWindow(float x, float y) const;
@@ -86,6 +88,8 @@ private:
     glm::ivec2 m_drawable{0};
     bool m_quit = false;
     bool m_minimised = false;
+    bool m_unfocused = false;  // paused while any of these three holds
+    bool m_background = false;
     bool m_capture = false;
     bool m_videoStarted = false;
     std::optional<Image> m_captured;

@@ -17,6 +17,7 @@
 #include "game/ui/ComStar.h"
 #include "game/ui/LevelScreenReport.h"
 #include "game/ui/PauseWnd.h"
+#include "game/ui/ReviveWnd.h"
 #include "game/ui/WindowCallback.h"
 
 namespace TernGames {
@@ -47,6 +48,12 @@ bool IngameWnd::OnOpen() {
         btn->onClick.Add(WindowCallback<IngameWnd>::Plain(this, &IngameWnd::OnPauseBtn));
     else
         TernGameLibs::GameLog::Error("IngameWnd: no PauseBtn button");
+    if (engine::GameObject* go = WndObject()) {
+        std::weak_ptr<IWindow> weak = weak_from_this();
+        go->GetWorld().onApplicationPause.Add(engine::Delegate<void(bool)>::Owned(go, [weak](bool paused) {
+            if (auto w = WindowCallback<IngameWnd>::Live(weak)) w->OnApplicationPause(paused);
+        }));
+    }
     SetStarPos();
     LevelScreenReport::PageShow("IngameWnd");
     MoveDown(m_pauseBtnGo.Get(), kMoveDown);
@@ -94,6 +101,16 @@ void IngameWnd::SetPauseBtnActive(bool active) {
 bool IngameWnd::PauseBtnActive() const {
     engine::GameObject* go = m_pauseBtnGo.Get();
     return go && go->ActiveSelf();
+}
+
+void IngameWnd::OnApplicationPause(bool paused) {
+    IPlayer* player = PlayerMgr::Instance().CurrentPlayer();
+    // Only where the button itself could be pressed: not before the run, after its last note, on the
+    // revive offer, or with the pause screen already up.
+    if (!paused || !Visible() || !PauseBtnActive() || PauseWnd::Exist() || ReviveWnd::Exist() || !player ||
+        !player->CanMove())
+        return;
+    OnPauseBtn();
 }
 
 void IngameWnd::OnPauseBtn() {

@@ -26,6 +26,8 @@ public:
     void SetPauseBtnActive(bool active);
     bool PauseBtnActive() const;
     void OnPauseBtn();
+    // The application went to the background or lost focus: a run that is moving pauses as its button would.
+    void OnApplicationPause(bool paused);
 
     ComStar* Star(int index) const;
     int StarIndex() const { return m_starIndex; }

@@ -7,6 +7,8 @@
 #include "app/GameApp.h"
 #include "app/GameBoot.h"
 #include "app/ScriptedSteering.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/files/Files.h"
@@ -29,6 +31,7 @@
 #include "game/resources/SoundAssetManager.h"
 #include "game/shell/GameLog.h"
 #include "game/shell/RewardedAd.h"
+#include "game/shell/SoundManager.h"
 #include "game/ui/HintBoxWnd.h"
 #include "game/ui/IngameWnd.h"
 #include "game/ui/LoadingWnd.h"
@@ -228,6 +231,66 @@ TEST_F(GameFlowTest, PauseContinueAndBack) {
     EXPECT_FALSE(Gm()->IsInGame);
 }
 
+TEST_F(GameFlowTest, LeavingTheAppMidRunPausesItAsThePauseButtonWouldAndMutesEverything) {
+    Chart("song01", "mixed.txt");
+    Start(true);
+    ASSERT_TRUE(Until([&] { return PrepareWnd::Exist() && Player() && Player()->EnterGameRotateComplete(); }));
+    engine::AudioDevice& device = engine::AudioDevice::Current();
+    // Before the run starts there is nothing to pause; the sound is muted all the same.
+    world->SetApplicationPaused(true);
+    Frame();
+    EXPECT_FALSE(PauseWnd::Exist());
+    EXPECT_EQ(device.GetListenerVolume(), 0.f);
+    world->SetApplicationPaused(false);
+    EXPECT_EQ(device.GetListenerVolume(), 1.f);
+
+    TapToPlay();
+    steering->SetActive(true);
+    Frame(40);
+    engine::AudioSource* music = TernGameLibs::SoundManager::Instance()->audioSource;
+    ASSERT_TRUE(music && music->IsPlaying());
+    world->SetApplicationPaused(true);
+    Frame();
+    ASSERT_TRUE(PauseWnd::Exist()) << "the pause screen, as its button opens it";
+    EXPECT_FALSE(Child<IngameWnd>("PauseBtn")->ActiveSelf());
+    EXPECT_FALSE(Player()->CanMove());
+    EXPECT_FALSE(music->IsPlaying());
+    EXPECT_EQ(device.GetListenerVolume(), 0.f);
+    const float passTime = Gm()->PassTime;
+    Frame(60 * 10); // ten seconds away
+    EXPECT_EQ(Gm()->PassTime, passTime) << "the run waits";
+    EXPECT_FALSE(ReviveWnd::Exist()) << "nothing was lost meanwhile";
+    world->SetApplicationPaused(false);
+    Frame();
+    EXPECT_EQ(device.GetListenerVolume(), 1.f);
+    EXPECT_TRUE(PauseWnd::Exist()) << "the player resumes with the pause screen's button";
+    ASSERT_TRUE(Tap(Child<PauseWnd>("ContinueBtn")));
+    Frame(30);
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_GT(Gm()->PassTime, passTime);
+    EXPECT_NEAR(music->GetTime(), Gm()->PassTime, 0.05) << "the music goes on where the run stands";
+    ASSERT_TRUE(Until([&] { return SettlementWnd::Exist(); }));
+    EXPECT_EQ(Gm()->StarCount, 3);
+}
+
+TEST_F(GameFlowTest, LeavingTheAppFromTheSongListOnlyMutes) {
+    Start(false);
+    ASSERT_TRUE(Until([&] { return SongListWnd::Exist(); }));
+    Frame(30);
+    engine::AudioDevice& device = engine::AudioDevice::Current();
+    world->SetApplicationPaused(true);
+    Frame(60);
+    EXPECT_EQ(device.GetListenerVolume(), 0.f);
+    EXPECT_FALSE(PauseWnd::Exist());
+    EXPECT_TRUE(SongListWnd::Exist());
+    EXPECT_FALSE(Gm()->IsLoadAndEnterGame());
+    world->SetApplicationPaused(false);
+    EXPECT_EQ(device.GetListenerVolume(), 1.f);
+    // A second notice of the same state changes nothing.
+    world->SetApplicationPaused(false);
+    EXPECT_EQ(device.GetListenerVolume(), 1.f);
+}
+
 TEST_F(GameFlowTest, ThePrepareScreenStartsTheRunOnceAndItsBackButtonReturnsToTheList) {
     Start(true);
     ASSERT_TRUE(Until([&] { return PrepareWnd::Exist() && Player() && Player()->EnterGameRotateComplete(); }));
@@ -387,6 +450,19 @@ TEST_F(GameFlowTest, AutoplayPlaysSongsThroughTheRealButtons) {
     EXPECT_EQ(lines[0], R"({"coins":200,"result":"finished","revives":0,"song_id":1001,"stars":3})");
     EXPECT_NE(lines[1].find(R"("song_id":1002)"), std::string::npos);
     EXPECT_TRUE(world->QuitRequested());
+}
+
+TEST_F(GameFlowTest, AutoplayCarriesOnAfterTheAppComesBack) {
+    Chart("song01", "mixed.txt");
+    Start(true);
+    AutoPlay autoplay(*world, *steering, 1, nullptr);
+    ASSERT_TRUE(Until([&] { return Player() && Player()->CanMove() && Gm()->PassTime > 1.f; }));
+    world->SetApplicationPaused(true);
+    Frame(120);
+    EXPECT_TRUE(PauseWnd::Exist()) << "no tap while the app is away";
+    world->SetApplicationPaused(false);
+    ASSERT_TRUE(Until([&] { return autoplay.Done(); }, 60 * 60));
+    EXPECT_EQ(Gm()->StarCount, 3);
 }
 
 TEST_F(GameFlowTest, FromACardIntoTheLevelAndBackToTheListAfterTheSettlement) {
