@@ -12,6 +12,7 @@
 #include "game/level/PlayerMgr.h"
 #include "game/ui/PauseWnd.h"
 #include "game/ui/PlayCurrBtn.h"
+#include "game/ui/ConsentWnd.h"
 #include "game/ui/PointerTap.h"
 #include "game/ui/PrepareWnd.h"
 #include "game/ui/ReviveWnd.h"
@@ -72,6 +73,11 @@ void AutoPlay::OnFrame() {
         return;
     }
     using namespace TernGames;
+    // The consent dialog sits above everything and takes the touches until it is answered.
+    if (ConsentWnd::Exist()) {
+        Tap(ConsentWnd::Instance()->Control(m_allowTracking ? "AllowBtn" : "DenyBtn"));
+        return;
+    }
     if (SettlementWnd::Exist()) {
         const double now = m_world.Time().time;
         if (m_settlementSince < 0) m_settlementSince = now;

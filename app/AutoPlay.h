@@ -11,9 +11,9 @@ class GameObject;
 } // namespace engine
 class ScriptedSteering;
 
-// Plays the game through its real screens as a player would: taps the prepare screen when the character
-// is ready, steers with the scripted finger during the run, takes the revive offer a few times, and at
-// each settlement writes one JSON line (song_id, stars, coins, revives, result), then taps "next" until
+// Plays the game through its real screens as a player would: answers the tracking-consent question, taps
+// the prepare screen when the character is ready, steers with the scripted finger during the run, takes the
+// revive offer a few times, and at each settlement writes one JSON line (song_id, stars, coins, revives, result), then taps "next" until
 // the asked number of songs is played and quits.
 class AutoPlay {
 public:
@@ -25,6 +25,8 @@ public:
     AutoPlay& operator=(const AutoPlay&) = delete;
 
     int SongsPlayed() const { return m_played; }
+    // How the tracking-consent question is answered when it comes up (allowed unless told).
+    void SetConsentAnswer(bool allow) { m_allowTracking = allow; }
     bool Done() const { return m_done; }
     // Every JSON line written, for tests.
     std::function<void(const std::string&)> onLine;
@@ -46,4 +48,5 @@ private:
     bool m_settled = false;      // this settlement's line is written
     bool m_done = false;
     bool m_listTapped = false;   // a song was started from the song list
+    bool m_allowTracking = true;
 };

@@ -7,7 +7,8 @@
 namespace {
 // Options that take a value; the rest are switches.
 const std::set<std::string> kValued = {"--chart",      "--bpm",    "--steer", "--data-dir", "--level",
-                                       "--screenshot", "--frames", "--songs", "--width",    "--height", "--tour", "--ads"};
+                                       "--screenshot", "--frames", "--songs", "--width",    "--height", "--tour", "--ads",
+                                       "--since",      "--name",   "--consent"};
 const std::set<std::string> kSwitches = {"--help", "--json", "--headless", "--verbose", "--autoplay"};
 } // namespace
 
@@ -31,7 +32,8 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
             cl.errors.push_back("unknown option " + a);
         }
     }
-    if (!cl.command.empty() && cl.command != "simulate") cl.errors.push_back("unknown command " + cl.command);
+    if (!cl.command.empty() && cl.command != "simulate" && cl.command != "events")
+        cl.errors.push_back("unknown command " + cl.command);
     return cl;
 }
 
@@ -75,11 +77,15 @@ Usage:
                                        play a note chart headless and report, note by note, whether the
                                        runner came down on each tile (a chart author's check); exit
                                        status 0 finished, 1 failed, 2 chart unusable
+  tempotrail events [--data-dir DIR] [--since TIME] [--name EVENT] [--json]
+                                       print the analytics events recorded in the data folder, oldest
+                                       first; TIME is UTC (2026-12-25 or 2026-12-25T08:30:00Z)
 
 Options:
   --level CHART --bpm N    play a chart straight away, without the menus (developer entry)
   --ads granted|denied|unavailable
                            what a rewarded advert gives in this build's local advert service
+  --consent allow|deny     with autoplay: the answer to the tracking-consent question (default allow)
   --steer auto|none        with --level: steer by script (auto) or leave it to the mouse (none, default)
   --headless               no window and no sound device; runs on the manual clock, plays by script
                            (as --autoplay) and exits

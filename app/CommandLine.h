@@ -5,7 +5,7 @@
 
 // The game binary's command line: a command word (or none) and --options with values.
 struct CommandLine {
-    std::string command; // "simulate", or empty for the game itself
+    std::string command; // "simulate", "events", or empty for the game itself
     std::vector<std::pair<std::string, std::string>> options;
     std::vector<std::string> errors;
 

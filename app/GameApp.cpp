@@ -2,6 +2,10 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
+#include "game/analytics/ATTManager.h"
+#include "game/analytics/AnalyticDataHelper.h"
+#include "game/analytics/AnalyticHelper.h"
+#include "game/analytics/CloudSDKMgr.h"
 #include "game/data/TablePreloader.h"
 #include "game/level/GameManager.h"
 #include "game/resources/SoundAssetManager.h"
@@ -18,7 +22,9 @@ class StartUpDriver : public engine::Component {};
 
 GameApp::GameApp(engine::World& world) : m_world(world) {}
 
-GameApp::~GameApp() = default;
+GameApp::~GameApp() {
+    TernGames::AnalyticDataHelper::OnApplicationQuit();
+}
 
 void GameApp::Begin() {
     TernGameLibs::MainScript::Create(m_world);
@@ -27,6 +33,11 @@ void GameApp::Begin() {
     m_screens = std::make_unique<TernGames::GameScreens>();
     m_screens->Install();
     TernGames::GlobalFunc::OpenWnd<TernGames::StartUpWnd>();
+    // The service objects: the analytics switch is read as they are made.
+    TernGames::AnalyticDataHelper::Instance();
+    TernGames::AnalyticHelper::Instance();
+    TernGames::CloudSDKMgr::Instance();
+    TernGames::ATTManager::Instance();
     m_driver = m_world.CreateObject("GameApp");
     m_world.DontDestroyOnLoad(m_driver);
     auto* driver = m_driver->AddComponent<StartUpDriver>();
@@ -44,8 +55,14 @@ engine::Routine GameApp::StartUp() {
     });
     co_await tables->LoadAllTables();
     if (TernGames::StartUpWnd::Exist()) TernGames::StartUpWnd::Instance()->UpdateSlider(1.f);
+    if (auto* helper = TernGames::AnalyticHelper::Instance()) helper->Initialize();
+    if (auto* helper = TernGames::AnalyticDataHelper::Instance()) helper->Init();
     auto op = m_world.LoadSceneAsync("Game");
     while (!op->IsDone())
         co_await engine::NextFrame();
     m_gameLoaded = true;
+    // The consent question comes once the first screen is up, never over the start-up screen.
+    for (int frames = 0; TernGames::StartUpWnd::Exist() && frames < kConsentWaitFrames; ++frames)
+        co_await engine::NextFrame();
+    TernGames::ATTManager::RequestIfUnanswered();
 }

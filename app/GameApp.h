@@ -26,6 +26,7 @@ public:
     bool GameSceneLoaded() const { return m_gameLoaded; }
 
 private:
+    static constexpr int kConsentWaitFrames = 60 * 30;
     engine::Routine StartUp();
 
     engine::World& m_world;

@@ -13,7 +13,10 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/sdl/SdlAudioDevice.h"
+#include "game/analytics/AnalyticDataHelper.h"
+#include "game/analytics/AnalyticServices.h"
 #include "game/level/LevelTypes.h"
+#include "game/ui/ConsentWnd.h"
 #include "game/ui/GameUiComponents.h"
 #include "game/ui/ResourceBarTypes.h"
 
@@ -41,11 +44,18 @@ GameBoot::GameBoot(engine::World& world, const Options& options) : m_world(world
     engine::SetPrefs(m_prefs.get());
     // The game keeps its log beside its profile; tests and the simulator leave no files behind.
     if (persistent) engine::Log::OpenFile((engine::Paths::DataFolder() / "game.log").string());
+    // A fresh set of services for each start; spans are timed on the world's clock, real or manual.
+    TernGames::AnalyticServices::Reset();
+    TernGames::AnalyticDataHelper::ResetProcessState();
+    TernGames::AnalyticServices::SetMonotonicClock([&world] { return world.Clock().Now(); });
+    if (options.eventLog) TernGames::AnalyticServices::UseFolder(engine::Paths::DataFolder() / "analytics");
+    if (options.consentWindow) TernGames::AnalyticServices::SetConsent(std::make_unique<TernGames::ConsentWndBinding>());
     // Every value set in a frame is durable by the end of it.
     world.onEndOfFrame.Add([] { engine::Prefs().Commit(); });
 }
 
 GameBoot::~GameBoot() {
+    TernGames::AnalyticServices::Reset();
     engine::Log::CloseFile();
     engine::Input::Detach();
     if (m_advance) m_world.onLateFrame.Remove(m_advance);

@@ -18,6 +18,8 @@ public:
         bool persistentPrefs = false; // the player's store and log in the data folder; else in memory
         std::string dataDir;          // an explicit data folder: every run mode then keeps its files there
         bool soundDevice = false;     // the real output device; else a silent one that follows game time
+        bool eventLog = false;        // analytics events to the data folder's "analytics/events.jsonl"; else in memory
+        bool consentWindow = false;   // the tracking-consent question as the game's own window; else never asked aloud
     };
     GameBoot(engine::World& world, const Options& options);
     ~GameBoot();

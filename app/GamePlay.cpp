@@ -34,7 +34,10 @@ void ApplyAds(const std::string& ads) {
 int RunHeadlessGame(const GameOptions& o) {
     engine::World world;
     // Without a data folder a fresh profile each time, so such a run always starts as a first start.
-    GameBoot boot(world, {.persistentPrefs = false, .dataDir = o.dataDir});
+    GameBoot boot(world, {.persistentPrefs = false,
+                          .dataDir = o.dataDir,
+                          .eventLog = !o.dataDir.empty(),
+                          .consentWindow = true});
     engine::Screen::Set(o.width, o.height, 160.f);
     ApplyAds(o.ads);
     TernGameLibs::InputManager::SetControllerKind(TernGameLibs::InputManager::ControllerKind::Touch);
@@ -42,6 +45,7 @@ int RunHeadlessGame(const GameOptions& o) {
     GameApp game(world);
     game.Begin();
     AutoPlay autoplay(world, steering, o.songs);
+    autoplay.SetConsentAnswer(o.allowTracking);
     // About 40 minutes of game time: far beyond any song list, a guard against a stuck flow.
     world.RunUntil([&] { return world.QuitRequested(); }, 60 * 60 * 40);
     const bool ok = autoplay.Done();
@@ -71,7 +75,11 @@ int RunGame(const GameOptions& o) {
     if (o.headless) return RunHeadlessGame(o);
     const bool shot = !o.screenshot.empty();
     engine::World world(shot ? nullptr : std::make_unique<engine::RealClock>());
-    GameBoot boot(world, {.persistentPrefs = !shot, .dataDir = o.dataDir, .soundDevice = !shot});
+    GameBoot boot(world, {.persistentPrefs = !shot,
+                          .dataDir = o.dataDir,
+                          .soundDevice = !shot,
+                          .eventLog = !shot || !o.dataDir.empty(),
+                          .consentWindow = true});
     ApplyAds(o.ads);
     engine::SdlAppOptions appOptions;
     appOptions.width = o.width;
@@ -99,6 +107,7 @@ int RunGame(const GameOptions& o) {
         game.Begin();
         std::unique_ptr<AutoPlay> driver;
         if (autoplay) driver = std::make_unique<AutoPlay>(world, steering, o.songs, shot ? nullptr : stdout);
+        if (driver) driver->SetConsentAnswer(o.allowTracking);
         if (!shot) {
             rc = app->Run();
         } else {

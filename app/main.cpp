@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "app/CommandLine.h"
+#include "app/EventsCommand.h"
 #include "app/GamePlay.h"
 #include "app/HeadlessPlay.h"
 #include "app/ScreenTour.h"
@@ -50,6 +51,14 @@ int main(int argc, char** argv) {
         o.verbose = cl.Has("--verbose");
         return RunSimulate(o);
     }
+    if (cl.command == "events") {
+        EventsOptions e;
+        e.dataDir = cl.Get("--data-dir").value_or("");
+        e.since = cl.Get("--since").value_or("");
+        e.name = cl.Get("--name").value_or("");
+        e.json = cl.Has("--json");
+        return RunEvents(e);
+    }
     // Named on the command line or in the environment, the data folder holds every run mode's files.
     std::string dataDir = cl.Get("--data-dir").value_or("");
     if (const char* env = std::getenv("TEMPOTRAIL_DATA_DIR"); dataDir.empty() && env) dataDir = env;
@@ -93,5 +102,11 @@ int main(int argc, char** argv) {
     g.dataDir = dataDir;
     g.ads = ads;
     g.verbose = cl.Has("--verbose");
+    const std::string consent = cl.Get("--consent").value_or("allow");
+    if (consent != "allow" && consent != "deny") {
+        std::fputs("tempotrail: --consent wants allow or deny\n", stderr);
+        return 2;
+    }
+    g.allowTracking = consent == "allow";
     return RunGame(g);
 }

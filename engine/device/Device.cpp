@@ -28,6 +28,7 @@ struct Overrides {
     bool reachable = true;
     std::optional<LocalTime> now;
     std::optional<std::string> appVersion;
+    std::optional<std::string> model;
 };
 
 Overrides& overrides() {
@@ -246,6 +247,25 @@ void Device::SetAppVersion(std::optional<std::string> version) {
     overrides().appVersion = std::move(version);
 }
 
+std::string Device::Model() {
+    {
+        std::lock_guard lock(overrides().mutex);
+        if (overrides().model) return *overrides().model;
+    }
+    // The maker's product name, as a phone reports its model; not an identifier of this machine.
+    std::ifstream in("/sys/devices/virtual/dmi/id/product_name");
+    std::string name;
+    std::getline(in, name);
+    while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back())))
+        name.pop_back();
+    return name.empty() ? Platform() : name;
+}
+
+void Device::SetModel(std::optional<std::string> model) {
+    std::lock_guard lock(overrides().mutex);
+    overrides().model = std::move(model);
+}
+
 void Device::ResetOverrides() {
     std::lock_guard lock(overrides().mutex);
     Overrides& o = overrides();
@@ -258,6 +278,7 @@ void Device::ResetOverrides() {
     o.reachable = true;
     o.now.reset();
     o.appVersion.reset();
+    o.model.reset();
 }
 
 } // namespace engine

@@ -44,6 +44,10 @@ public:
     static std::string AppVersion();
     static void SetAppVersion(std::optional<std::string> version);
 
+    // The device's model text (on Linux the maker's product name, else the platform).
+    static std::string Model();
+    static void SetModel(std::optional<std::string> model);
+
     static void ResetOverrides();
 };
 

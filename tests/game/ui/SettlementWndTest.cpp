@@ -11,6 +11,8 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/analytics/AnalyticDataHelper.h"
+#include "game/analytics/AnalyticServices.h"
 #include "game/data/DataHooks.h"
 #include "game/data/DataManager.h"
 #include "game/data/SongConfigManager.h"
@@ -263,6 +265,8 @@ TEST_F(SettlementWndTest, WithNoNextSongTheNextButtonIsHidden) {
 }
 
 TEST_F(SettlementWndTest, PressingNextLoadsTheNextSongAndKeepsTheFinishedOneToFallBackTo) {
+    EventRecorder& events = AnalyticServices::UseRecorder();
+    AnalyticDataHelper::Instance(); // reporting on, as on a first start
     Open(1, 1);
     Frame();
     Tap("NextBtn");
@@ -272,7 +276,11 @@ TEST_F(SettlementWndTest, PressingNextLoadsTheNextSongAndKeepsTheFinishedOneToFa
     ASSERT_NE(gm->LastSongData, nullptr);
     EXPECT_EQ(gm->LastSongData->SongId, 1);
     EXPECT_FALSE(Song(1)->IsPlay);
-    EXPECT_TRUE(log.Contains("\"button_id\":\"601\""));
+    auto clicks = events.Find("button_click");
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0]["properties"]["button_id"], "601");
+    EXPECT_EQ(clicks[0]["properties"]["page"], "SettlementWnd");
+    EXPECT_EQ(clicks[0]["properties"]["song_id"], 1);
     EXPECT_TRUE(SettlementWnd::Exist()) << "it stays until the level has loaded";
 }
 
