@@ -7,6 +7,8 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/analytics/AnalyticDataHelper.h"
+#include "game/analytics/AnalyticServices.h"
 #include "game/data/DataManager.h"
 #include "game/data/UILocalization.h"
 #include "game/shell/GlobalFunc.h"
@@ -42,6 +44,11 @@ std::shared_ptr<SongData> MakeSong(int id, LOCKTYPE lock, int price = 0) {
 
 class SongCardTest : public SongListFixture {
 protected:
+    void SetUp() override {
+        SongListFixture::SetUp();
+        events = &AnalyticServices::UseRecorder();
+        AnalyticDataHelper::Instance(); // reporting on, as on a first start
+    }
     // A card in the open song list, or on its own as the settlement screen shows them.
     NormalSongCard* MakeCard(bool inList) {
         engine::GameObject* parent = root->SafeLayer(ECanvasLayer::SubWindow);
@@ -58,8 +65,15 @@ protected:
         card->SetTableItem(std::move(item));
         Frame(); // laid out, so its buttons can be tapped
     }
+    TernGames::EventRecorder* events = nullptr;
+    std::vector<nlohmann::json> ClickRecords(const std::string& id) const {
+        std::vector<nlohmann::json> out;
+        for (auto& r : events->Find("button_click"))
+            if (r["properties"].value("button_id", "") == id) out.push_back(r["properties"]);
+        return out;
+    }
     int Clicks(const std::string& id) const {
-        return static_cast<int>(log.Count("\"button_id\":\"" + id + "\""));
+        return static_cast<int>(ClickRecords(id).size());
     }
 };
 
@@ -224,7 +238,10 @@ TEST_F(SongCardTest, CardsMadeUnderTheSettlementReportItsPage) {
     EXPECT_FALSE(Shown(card->m_diamondBtnGo)) << "prices are paid in the song list only";
     TernGameLibs::LocalRewardedAd::SetOutcome(TernGameLibs::RewardedAdResult::Denied);
     Tap(card->m_adBtnGo.Get());
-    EXPECT_TRUE(log.Contains(R"({"button_id":"001","page_name":"SettlementWnd","song_id":9})"));
+    auto clicks = ClickRecords("001");
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0]["page"], "SettlementWnd");
+    EXPECT_EQ(clicks[0]["song_id"], 9);
 }
 
 TEST_F(SongCardTest, CoinUnlockSpendsThePriceKeepsTheUnlockAndPlays) {
