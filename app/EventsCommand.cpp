@@ -38,8 +38,8 @@ int RunEvents(const EventsOptions& o, std::FILE* out, std::FILE* err) {
             return 2;
         }
     }
-    if (!o.dataDir.empty()) engine::Paths::SetDataFolder(o.dataDir);
-    const auto file = engine::Paths::DataFolder() / "analytics" / "events.jsonl";
+    const std::filesystem::path folder = o.dataDir.empty() ? engine::Paths::DataFolder() : std::filesystem::path(o.dataDir);
+    const auto file = folder / "analytics" / "events.jsonl";
     const auto files = TernGames::JsonLinesLog::Files(file);
     if (files.empty()) {
         std::fprintf(err, "tempotrail events: no events recorded in %s\n", file.string().c_str());
