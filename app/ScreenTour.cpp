@@ -19,6 +19,7 @@
 #include "game/level/PlayerMgr.h"
 #include "game/level/ResourceTrackMoverManager.h"
 #include "game/shell/GameLog.h"
+#include "game/ui/ConsentWnd.h"
 #include "game/ui/IngameWnd.h"
 #include "game/ui/LoadingWnd.h"
 #include "game/ui/PauseWnd.h"
@@ -37,7 +38,11 @@ int RunScreenTour(const std::string& folder, int width, int height, const std::s
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     engine::World world;
-    GameBoot boot(world, {.dataDir = dataDir});
+    GameBoot::Options bootOptions;
+    bootOptions.dataDir = dataDir;
+    bootOptions.eventLog = !dataDir.empty();
+    bootOptions.consentWindow = true;
+    GameBoot boot(world, bootOptions);
     engine::SdlAppOptions appOptions;
     appOptions.width = width;
     appOptions.height = height;
@@ -93,6 +98,11 @@ int RunScreenTour(const std::string& folder, int width, int height, const std::s
             if (auto* play = world.FindObjectOfType<PlayCurrBtn>()) tap(play->GetGameObject());
         }
         if (step("start-up", until([] { return PrepareWnd::Exist(); }, 2000))) {
+            if (step("the consent question", until([] { return ConsentWnd::Exist(); }, 120))) {
+                app->RunFrames(30);
+                shoot("consent");
+                tap(ConsentWnd::Instance()->Control("AllowBtn"));
+            }
             until([&] { return player() && player()->EnterGameRotateComplete(); }, 600);
             app->RunFrames(30);
             shoot("prepare");

@@ -67,7 +67,12 @@ protected:
     // no songs the game only starts up to its song list and quits.
     bool Play(int songs, bool allow) {
         engine::World world;
-        GameBoot boot(world, {.persistentPrefs = true, .dataDir = dir.string(), .eventLog = true, .consentWindow = true});
+        GameBoot::Options options;
+        options.persistentPrefs = true;
+        options.dataDir = dir.string();
+        options.eventLog = true;
+        options.consentWindow = true;
+        GameBoot boot(world, options);
         TernGameLibs::InputManager::SetControllerKind(TernGameLibs::InputManager::ControllerKind::Touch);
         for (const char* note : {"song01", "song02"}) {
             auto text = engine::ReadFile(std::string(TT_FIXTURES_DIR) + "/level/straight.txt");
