@@ -18,10 +18,15 @@ public:
     virtual void Write(const nlohmann::json& record) = 0;
 };
 
-// Keeps the records in memory; tests read them back.
+// Keeps the records in memory; tests read them back. A long run without a data folder keeps only the
+// newest kMaxRecords, so memory stays bounded however many songs are played.
 class EventRecorder : public IEventSink {
 public:
-    void Write(const nlohmann::json& record) override { records.push_back(record); }
+    static constexpr size_t kMaxRecords = 20000;
+    void Write(const nlohmann::json& record) override {
+        if (records.size() >= kMaxRecords) records.erase(records.begin(), records.begin() + kMaxRecords / 2);
+        records.push_back(record);
+    }
     // The records of one service and operation, in order ("" matches any).
     std::vector<nlohmann::json> Find(const std::string& event, const std::string& service = "",
                                      const std::string& operation = "") const;

@@ -140,3 +140,11 @@ TEST_F(EventLogTest, UtcTimesAreWrittenAndReadBack) {
     EXPECT_EQ(id[14], '4') << "a random (version 4) id";
     EXPECT_NE(id, EventStamp::NewUuid());
 }
+
+TEST_F(EventLogTest, TheInMemoryRecorderKeepsTheNewestRecordsOnly) {
+    EventRecorder rec;
+    for (size_t i = 1; i <= EventRecorder::kMaxRecords + 10; ++i)
+        rec.Write({{"seq", i}});
+    EXPECT_LE(rec.records.size(), EventRecorder::kMaxRecords);
+    EXPECT_EQ(rec.records.back()["seq"], EventRecorder::kMaxRecords + 10);
+}
