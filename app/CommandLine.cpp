@@ -8,7 +8,7 @@ namespace {
 // Options that take a value; the rest are switches.
 const std::set<std::string> kValued = {"--chart",      "--bpm",    "--steer", "--data-dir", "--level",
                                        "--screenshot", "--frames", "--songs", "--width",    "--height", "--tour", "--ads",
-                                       "--since",      "--name",   "--consent"};
+                                       "--since",      "--name",   "--consent", "--language"};
 const std::set<std::string> kSwitches = {"--help", "--json", "--headless", "--verbose", "--autoplay"};
 } // namespace
 
@@ -86,6 +86,8 @@ Options:
   --ads granted|denied|unavailable
                            what a rewarded advert gives in this build's local advert service
   --consent allow|deny     with autoplay: the answer to the tracking-consent question (default allow)
+  --language English|ChineseSimplified|Arabic
+                           the interface language of this run (the stored choice stays as it is)
   --steer auto|none        with --level: steer by script (auto) or leave it to the mouse (none, default)
   --headless               no window and no sound device; runs on the manual clock, plays by script
                            (as --autoplay) and exits

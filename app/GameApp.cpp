@@ -6,6 +6,7 @@
 #include "game/analytics/AnalyticDataHelper.h"
 #include "game/analytics/AnalyticHelper.h"
 #include "game/analytics/CloudSDKMgr.h"
+#include "game/data/LanguagesManager.h"
 #include "game/data/TablePreloader.h"
 #include "game/level/GameManager.h"
 #include "game/resources/SoundAssetManager.h"
@@ -29,6 +30,7 @@ GameApp::~GameApp() {
 void GameApp::Begin() {
     TernGameLibs::MainScript::Create(m_world);
     TernGameRes::SoundAssetManager::Instance().Install();
+    TernGames::LanguagesManager::Instance().InitLanguage();
     TernGames::UIRoot::Ensure();
     m_screens = std::make_unique<TernGames::GameScreens>();
     m_screens->Install();

@@ -9,6 +9,7 @@
 #include "app/Simulator.h"
 #include "app/WindowPlay.h"
 #include "engine/core/Log.h"
+#include "game/data/LanguagesManager.h"
 
 namespace {
 bool HasDisplay() {
@@ -34,6 +35,13 @@ int main(int argc, char** argv) {
     // The terminal shows results and what the user must act on; the game log goes to its file, and to
     // stderr as well only when asked.
     engine::Log::SetStderr(cl.Has("--verbose"));
+    if (auto language = cl.Get("--language")) {
+        if (*language != "English" && *language != "ChineseSimplified" && *language != "Arabic") {
+            std::fputs("tempotrail: --language wants English, ChineseSimplified or Arabic\n", stderr);
+            return 2;
+        }
+        TernGames::LanguagesManager::Instance().SetRunLanguage(*language);
+    }
     if (cl.command == "simulate") {
         SimulateOptions o;
         auto chart = cl.Get("--chart");

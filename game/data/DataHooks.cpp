@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "engine/device/Device.h"
-#include "engine/prefs/PreferenceStore.h"
+#include "game/data/ChannelDataManager.h"
+#include "game/data/LanguagesManager.h"
 
 namespace TernGames {
 namespace {
@@ -32,19 +32,14 @@ void DataHooks::SetBpmRatio(std::function<float()> hook) {
 
 std::string DataHooks::Language() {
     if (hooks().language) return hooks().language();
-    std::string stored = engine::Prefs().GetString("Language", "");
-    if (!stored.empty()) return stored;
-    const std::string system = engine::Device::SystemLanguage();
-    if (system == "Chinese") return "ChineseSimplified";
-    if (system.empty() || system == "Unknown") return "English";
-    return system;
+    return LanguagesManager::Instance().Language();
 }
 void DataHooks::SetLanguage(std::function<std::string()> hook) {
     hooks().language = std::move(hook);
 }
 
 std::string DataHooks::Channel() {
-    return hooks().channel ? hooks().channel() : engine::Prefs().GetString("OtherChannel", "");
+    return hooks().channel ? hooks().channel() : ChannelDataManager::Instance().GetChannel();
 }
 void DataHooks::SetChannel(std::function<std::string()> hook) {
     hooks().channel = std::move(hook);

@@ -13,13 +13,11 @@ public:
     static float BpmRatio();
     static void SetBpmRatio(std::function<float()> hook);
 
-    // The current language name (localisation). Default: the stored "Language", else the device's language
-    // ("Chinese" counts as "ChineseSimplified", an unknown one as "English").
+    // The current language name. Default: LanguagesManager's Language.
     static std::string Language();
     static void SetLanguage(std::function<std::string()> hook);
 
-    // The install channel, assigned on first read by the install channel manager. Default: the stored
-    // "OtherChannel".
+    // The install channel. Default: ChannelDataManager's GetChannel, which assigns one on the first read.
     static std::string Channel();
     static void SetChannel(std::function<std::string()> hook);
 

@@ -1,13 +1,15 @@
 #include "game/data/UILocalization.h"
 
-#include <algorithm>
+#include "game/data/LanguagesManager.h"
 
 namespace TernGames {
 
 std::string UILocalization::Name(const std::string& key) {
-    std::string text = key;
-    std::replace(text.begin(), text.end(), '_', ' ');
-    return text;
+    return LanguagesManager::Instance().Name(key);
+}
+
+std::string UILocalization::NameWith(const std::string& key, const std::vector<std::string>& datas) {
+    return LanguagesManager::Instance().Name(key, datas);
 }
 
 } // namespace TernGames

@@ -9,6 +9,7 @@
 #include "game/ui/EmptyForRaycast.h"
 #include "game/ui/EventTriggerListener.h"
 #include "game/ui/GameSprites.h"
+#include "game/ui/LocalizationText.h"
 #include "game/ui/NormalSongCard.h"
 #include "game/ui/PlayCurrBtn.h"
 #include "game/ui/PressScale.h"
@@ -37,6 +38,9 @@ void GameUiComponents::Register() {
     engine::ComponentRegistry::Register<UIParticles>("UIParticles");
     engine::ComponentRegistry::Register<ComStar>("ComStar");
     engine::ComponentRegistry::Register<PressScale>("PressScale");
+    engine::ComponentRegistry::Register<LocalizationText>("LocalizationText");
+    engine::ComponentRegistry::Register<LocalizationTextMesh>("LocalizationTextMesh");
+    engine::ComponentRegistry::Register<LocalizationFont>("LocalizationFont");
     // The song list and its cards.
     engine::ComponentRegistry::Register<ScrollViewExpand>("ScrollViewExpand");
     engine::ComponentRegistry::Register<NormalSongCard>("NormalSongCard");

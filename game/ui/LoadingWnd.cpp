@@ -7,13 +7,13 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/data/UILocalization.h"
 #include "game/level/GameManager.h"
 #include "game/shell/Utils.h"
 #include "game/ui/EventTriggerListener.h"
 #include "game/ui/StartUpWnd.h"
 #include "game/ui/UIMotion.h"
 #include "game/ui/WindowCallback.h"
+#include "game/ui/LocalizationText.h"
 
 namespace TernGames {
 
@@ -51,9 +51,7 @@ void LoadingWnd::SetBackBtnActive(bool active) {
 }
 
 void LoadingWnd::UpdateInfoText() {
-    engine::GameObject* info = Control("InfoText");
-    auto* t = info ? info->GetComponent<engine::ui::Text>() : nullptr;
-    if (t) t->SetText(UILocalization::Name("use_headphones_for_best_experience"));
+    LocalizationText::Set(Control("InfoText"), "use_headphones_for_best_experience");
 }
 
 int LoadingWnd::LoadingWndTipShowedNum() const {

@@ -12,7 +12,6 @@
 #include "game/analytics/AnalyticDataHelper.h"
 #include "game/data/DataManager.h"
 #include "game/data/SongData.h"
-#include "game/data/UILocalization.h"
 #include "game/level/GameManager.h"
 #include "game/level/GameScene.h"
 #include "game/resources/SpriteManager.h"
@@ -26,6 +25,7 @@
 #include "game/ui/SongListWnd.h"
 #include "game/ui/UIResourceBar.h"
 #include "game/ui/WindowManager.h"
+#include "game/ui/LocalizationText.h"
 
 namespace TernGames {
 
@@ -43,7 +43,7 @@ void OnClick(const engine::ObjectRef& r, engine::Action action) {
 
 void SetLabel(const engine::ObjectRef& button, const char* key) {
     engine::GameObject* go = button.Get() ? button.Get()->FindChild("Label") : nullptr;
-    if (auto* t = go ? go->GetComponent<engine::ui::Text>() : nullptr) t->SetText(UILocalization::Name(key));
+    LocalizationText::Set(go, key);
 }
 
 bool SettlementOpen() {
@@ -166,8 +166,7 @@ void NormalSongCard::CheckShowBtn() {
     }
     if (tag) {
         const bool vip = m_songData->LockType() == LOCKTYPE::VIP;
-        if (engine::ui::Text* t = m_lockTagTxt.Get())
-            t->SetText(UILocalization::Name(vip ? "VIP" : "LOCKED"));
+        if (engine::ui::Text* t = m_lockTagTxt.Get()) LocalizationText::Set(t->GetGameObject(), vip ? "VIP" : "LOCKED");
         if (engine::ui::Image* i = m_lockTagIcon.Get()) i->SetSprite(vip ? "icon_crown" : "icon_lock");
     }
 }

@@ -3,7 +3,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/data/SongData.h"
-#include "game/data/UILocalization.h"
 #include "game/level/GameManager.h"
 #include "game/level/IPlayer.h"
 #include "game/level/PlayerMgr.h"
@@ -13,6 +12,7 @@
 #include "game/ui/LevelScreenReport.h"
 #include "game/ui/UIMotion.h"
 #include "game/ui/WindowCallback.h"
+#include "game/ui/LocalizationText.h"
 
 namespace TernGames {
 
@@ -39,9 +39,9 @@ bool PauseWnd::OnOpen() {
     else
         TernGameLibs::GameLog::Error("PauseWnd: no BackBtn");
 
-    SetLabel(Control("Title"), UILocalization::Name("pause"));
-    SetLabel(Control("ContinueText"), UILocalization::Name("resume"));
-    SetLabel(Control("BackText"), UILocalization::Name("home"));
+    LocalizationText::Set(Control("Title"), "pause");
+    LocalizationText::Set(Control("ContinueText"), "resume");
+    LocalizationText::Set(Control("BackText"), "home");
     GameManager* gm = GameManager::Instance();
     auto song = gm ? gm->CurrentSongData() : nullptr;
     SetLabel(Control("SongName"), song ? song->Name : std::string());

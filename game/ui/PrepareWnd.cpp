@@ -5,7 +5,6 @@
 #include "game/analytics/AnalyticDataHelper.h"
 #include "game/data/DataManager.h"
 #include "game/data/SongData.h"
-#include "game/data/UILocalization.h"
 #include "game/level/GameManager.h"
 #include "game/level/IPlayer.h"
 #include "game/level/PlayerMgr.h"
@@ -14,12 +13,13 @@
 #include "game/ui/LevelScreenReport.h"
 #include "game/ui/UIMotion.h"
 #include "game/ui/WindowCallback.h"
+#include "game/ui/LocalizationText.h"
 
 namespace TernGames {
 
 namespace {
 void SetLabel(engine::GameObject* go, const char* key) {
-    if (auto* t = go ? go->GetComponent<engine::ui::Text>() : nullptr) t->SetText(UILocalization::Name(key));
+    LocalizationText::Set(go, key);
 }
 } // namespace
 

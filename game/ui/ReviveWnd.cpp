@@ -13,7 +13,6 @@
 #include "engine/ui/Text.h"
 #include "game/analytics/AnalyticDataHelper.h"
 #include "game/data/DataManager.h"
-#include "game/data/UILocalization.h"
 #include "game/level/GameManager.h"
 #include "game/level/IPlayer.h"
 #include "game/level/PlayerMgr.h"
@@ -21,6 +20,7 @@
 #include "game/ui/LevelScreenReport.h"
 #include "game/ui/UIMotion.h"
 #include "game/ui/WindowCallback.h"
+#include "game/ui/LocalizationText.h"
 
 namespace TernGames {
 
@@ -28,7 +28,7 @@ using Callback = WindowCallback<ReviveWnd>;
 
 namespace {
 void SetLabel(engine::GameObject* go, const char* key) {
-    if (auto* t = go ? go->GetComponent<engine::ui::Text>() : nullptr) t->SetText(UILocalization::Name(key));
+    LocalizationText::Set(go, key);
 }
 void SetActive(engine::GameObject* go, bool active) {
     if (go) go->SetActive(active);

@@ -12,8 +12,10 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
 #include "game/data/ActorDataManager.h"
+#include "game/data/LanguagesManager.h"
 #include "game/data/UILocalization.h"
 #include "game/shell/GameLog.h"
+#include "game/ui/LocalizationText.h"
 #include "game/ui/SelectPlayerBtn.h"
 
 namespace TernGames {
@@ -39,6 +41,15 @@ glm::vec4 OutfitColour(const std::string& model) {
     return {glm::mix(c, glm::vec3(1.f), 0.35f), 1.f};
 }
 
+// The first character of a name (whole, however many bytes it takes in UTF-8).
+std::string FirstLetter(const std::string& name) {
+    if (name.empty()) return "?";
+    size_t n = 1;
+    while (n < name.size() && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
+        ++n;
+    return name.substr(0, n);
+}
+
 template <class T> T* Part(engine::GameObject* root, const char* path) {
     engine::GameObject* go = root ? root->FindChild(path) : nullptr;
     return go ? go->GetComponent<T>() : nullptr;
@@ -51,11 +62,13 @@ void SelectPlayer::Fields(engine::FieldVisitor& v) {
 }
 
 void SelectPlayer::Awake() {
+    LanguagesManager::Instance().OnLanguageChange.Add(engine::Action::Bind(this, &SelectPlayer::RefreshInitials));
     if (!m_btnTemplate.empty()) MakeButtons();
     std::vector<SelectPlayerBtn*> found;
     GetGameObject()->GetComponentsInChildren(found, true);
     for (SelectPlayerBtn* b : found)
         m_selectPlayerBtns.emplace_back(b);
+    RefreshInitials();
 }
 
 void SelectPlayer::MakeButtons() {
@@ -72,10 +85,24 @@ void SelectPlayer::MakeButtons() {
         if (auto* btn = go->GetComponent<SelectPlayerBtn>()) btn->m_playerId = actor->Id;
         if (auto* t = go->GetComponent<engine::ui::Toggle>(); t && group) t->SetGroup(group);
         if (auto* face = Part<engine::ui::Image>(go, "Face")) face->SetColor(OutfitColour(actor->Model));
-        if (auto* initial = Part<engine::ui::Text>(go, "Face/Initial"))
-            initial->SetText(actor->Name.empty() ? "?" : actor->Name.substr(0, 1));
-        if (auto* name = Part<engine::ui::Text>(go, "Name")) name->SetText(UILocalization::Name(actor->Name));
+        if (engine::GameObject* name = go->FindChild("Name")) LocalizationText::Set(name, actor->Name);
         if (engine::GameObject* lock = go->FindChild("Lock")) lock->SetActive(!actor->IsUnlock());
+    }
+}
+
+void SelectPlayer::OnDestroy() {
+    if (LanguagesManager::HasInstance())
+        LanguagesManager::Instance().OnLanguageChange.Remove(
+            engine::Action::Bind(this, &SelectPlayer::RefreshInitials));
+}
+
+void SelectPlayer::RefreshInitials() {
+    for (const auto& r : m_selectPlayerBtns) {
+        SelectPlayerBtn* b = r.Get();
+        const auto actor = b ? ActorDataManager::Instance().GetItem(b->m_playerId) : nullptr;
+        if (!actor) continue;
+        if (auto* initial = Part<engine::ui::Text>(b->GetGameObject(), "Face/Initial"))
+            initial->SetText(FirstLetter(UILocalization::Name(actor->Name)));
     }
 }
 

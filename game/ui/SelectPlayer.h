@@ -20,6 +20,9 @@ public:
 
     void Fields(engine::FieldVisitor& v) override;
     void Awake() override;
+    void OnDestroy() override;
+    // Each toggle's face shows the first letter of its character's name in the current language.
+    void RefreshInitials();
 
     // Switches on the toggle of the character in use (which loads it and sends "ChangePlayer"); one that
     // is on already selects again, so a character destroyed meanwhile comes back.

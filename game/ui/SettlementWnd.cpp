@@ -15,7 +15,6 @@
 #include "game/data/SongData.h"
 #include "game/data/SongDataManager.h"
 #include "game/data/UIConstDataManger.h"
-#include "game/data/UILocalization.h"
 #include "game/level/CameraMgr.h"
 #include "game/level/GameManager.h"
 #include "game/level/GameScene.h"
@@ -28,6 +27,7 @@
 #include "game/ui/ScrollViewExpand.h"
 #include "game/ui/UIMotion.h"
 #include "game/ui/WindowCallback.h"
+#include "game/ui/LocalizationText.h"
 
 using TernGameLibs::GameLog;
 using TernGameLibs::SoundTagType;
@@ -135,9 +135,9 @@ void SettlementWnd::Init() {
     engine::GameObject* cheer = Control("CheerEffect");
     m_cheerEffect.Reset(cheer ? cheer->GetComponentInChildren<engine::ParticleSystem>(true) : nullptr);
 
-    SetLabel(Control("ListTitle"), UILocalization::Name("try_these_songs"));
+    LocalizationText::Set(Control("ListTitle"), "try_these_songs");
     if (engine::GameObject* next = Control("NextBtn"))
-        SetLabel(Control("Text", next), UILocalization::Name("next_song"));
+        LocalizationText::Set(Control("Text", next), "next_song");
 
     InitScore();
     InitStarCnt();

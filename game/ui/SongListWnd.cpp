@@ -10,7 +10,6 @@
 #include "game/analytics/AnalyticDataHelper.h"
 #include "game/data/ActorData.h"
 #include "game/data/SongDataManager.h"
-#include "game/data/UILocalization.h"
 #include "game/level/CameraMgr.h"
 #include "game/level/GameManager.h"
 #include "game/level/GameScene.h"
@@ -19,6 +18,7 @@
 #include "game/ui/MusicCtrl.h"
 #include "game/ui/ScrollViewExpand.h"
 #include "game/ui/SelectPlayer.h"
+#include "game/ui/LocalizationText.h"
 
 namespace TernGames {
 
@@ -77,9 +77,7 @@ bool SongListWnd::OnOpen() {
     } else {
         GameLog::Error("SongListWnd: no ScrollViewExpand");
     }
-    if (engine::GameObject* tagline = Control("Tagline"))
-        if (auto* t = tagline->GetComponent<engine::ui::Text>())
-            t->SetText(UILocalization::Name("PICK_A_SONG_·_TAP_TO_PLAY"));
+    LocalizationText::Set(Control("Tagline"), "pick_a_song_tap_to_play");
     FadeShow();
 
     if (GameCamera* cam = GameCamera::Instance()) cam->SetActve(true);

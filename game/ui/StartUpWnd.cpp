@@ -8,9 +8,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/data/UILocalization.h"
 #include "game/level/CameraMgr.h"
 #include "game/ui/UIMotion.h"
+#include "game/ui/LocalizationText.h"
 
 namespace TernGames {
 
@@ -30,9 +30,7 @@ bool StartUpWnd::OnOpen() {
         m_progressFill.Reset(fill->GetComponent<engine::ui::Image>());
     // Before the first table the splash reads "0%", not the two-digit "00%".
     if (auto* t = m_progressTxt.Get()) t->SetText("0%");
-    if (engine::GameObject* tag = Control("Tagline"))
-        if (auto* t = tag->GetComponent<engine::ui::Text>())
-            t->SetText(UILocalization::Name("run_to_the_beat"));
+    LocalizationText::Set(Control("Tagline"), "run_to_the_beat");
     if (auto* f = m_progressFill.Get()) f->SetFillAmount(0.f);
     UIMotion::FadeIn(Control("Logo"), 0.4f);
     return Window<StartUpWnd>::OnOpen();

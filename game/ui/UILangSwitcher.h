@@ -11,8 +11,8 @@ class Text;
 
 namespace TernGames {
 
-// Two arrows that cycle the interface language through the supported list. The localisation side
-// plugs itself in through Languages().
+// Two arrows that cycle the interface language through the language table's list, showing each
+// language's own name. Tests can plug other languages in through Languages().
 class UILangSwitcher : public UIItem {
 public:
     struct LanguageHooks {
@@ -20,6 +20,7 @@ public:
         std::function<std::string()> current;
         std::function<void(const std::string&)> set;
         std::function<void()> initLanguage;
+        std::function<std::string(const std::string&)> show; // the label for a language (its name when unset)
     };
     static LanguageHooks& Languages();
 
@@ -31,6 +32,8 @@ public:
     void ClickMask() {}
     // Moves by `step` through the list with wrap-around; nothing for an empty list.
     void Step(int step);
+    // Shows the current language's name.
+    void ShowCurrent();
 
     engine::GameObject* buttonUp = nullptr;
     engine::GameObject* buttonDown = nullptr;

@@ -317,7 +317,7 @@ TEST_F(GameFlowTest, AMissingAudioGivesUpWithTheHintAndTheListComesBack) {
     ASSERT_TRUE(Until([&] { return SongListWnd::Exist(); }));
     Gm()->InitCurrentSongData(song);
     ASSERT_TRUE(Until([&] { return HintBoxWnd::Exist() && HintBoxWnd::Instance()->LineCount() > 0; }, 300));
-    EXPECT_EQ(HintBoxWnd::Instance()->LineTexts().front(), "request failed please try later");
+    EXPECT_EQ(HintBoxWnd::Instance()->LineTexts().front(), "Request failed, please try later");
     EXPECT_TRUE(SongListWnd::Exist());
     EXPECT_FALSE(Gm()->IsLoadAndEnterGame());
     EXPECT_FALSE(LoadingWnd::Exist() && LoadingWnd::Instance()->Visible());

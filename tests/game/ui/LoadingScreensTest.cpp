@@ -49,7 +49,7 @@ TEST_F(LoadingScreensTest, HidingTheLoadingScreenEmptiesTheBarAndHidesTheBackBut
     LoadingWnd* wnd = LoadingWnd::Instance();
     auto* bar = Child<LoadingWnd>("ProcessImg")->GetComponent<engine::ui::Image>();
     EXPECT_FALSE(Shown(wnd->BackBtnGo())) << "the back button waits until loading takes long";
-    EXPECT_EQ(TextOf<LoadingWnd>("InfoText"), "use headphones for best experience");
+    EXPECT_EQ(TextOf<LoadingWnd>("InfoText"), "Use headphones for the best experience");
 
     wnd->UpdateSlider(0.6f);
     EXPECT_FLOAT_EQ(bar->fillAmount, 0.6f);

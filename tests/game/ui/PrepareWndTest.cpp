@@ -38,7 +38,7 @@ TEST_F(PrepareWndTest, StartingBeforeTheEntryTurnEndsDoesNothingALaterTapStartsT
     DataManager::SetIsFirstStart(true);
     OpenPrepare();
     EXPECT_FALSE(DataManager::IsFirstStart());
-    EXPECT_EQ(TextOf<PrepareWnd>("HintText"), "tap to play");
+    EXPECT_EQ(TextOf<PrepareWnd>("HintText"), "Tap to play");
 
     ASSERT_TRUE(Tap(Child<PrepareWnd>("StartBtn")));
     Frame(2);

@@ -160,7 +160,7 @@ TEST_F(ReviveWndTest, TheNoTextAppearsAfterOneAndAHalfSecondsAndFadesInOverHalfA
     ASSERT_NE(Open(), nullptr);
     EXPECT_FLOAT_EQ(NoGroup()->alpha, 0.f);
     EXPECT_FALSE(NoGroup()->interactable);
-    EXPECT_EQ(TextOf<ReviveWnd>("NoTxt"), "no thanks");
+    EXPECT_EQ(TextOf<ReviveWnd>("NoTxt"), "No thanks");
     Seconds(0.9);
     ASSERT_TRUE(Tap(Child<ReviveWnd>("NoTxt")));
     ASSERT_TRUE(ReviveWnd::Exist()) << "not there yet, so not tappable";

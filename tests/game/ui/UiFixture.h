@@ -12,13 +12,15 @@
 #include "engine/input/Screen.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/RenderSystem.h"
+#include "game/data/LanguagesManager.h"
 #include "game/shell/GameLog.h"
 #include "game/ui/GameUiComponents.h"
 #include "game/ui/UIRoot.h"
 #include "game/ui/WindowManager.h"
 
-// A world with the shipped UI root on a 1080x1920 screen, an in-memory preference store and the input
-// hooked to the frame loop. Extra templates ("path" -> JSON) are served before the assets folder.
+// A world with the shipped UI root on a 1080x1920 screen, an in-memory preference store, the shipped
+// English texts and the input hooked to the frame loop. Extra templates ("path" -> JSON) are served
+// before the assets folder.
 class UiFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -38,6 +40,9 @@ protected:
         engine::SetPrefs(prefs.get());
         TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Info);
         TernGames::WindowManager::Reset();
+        // The shipped texts in English, as a player with an English device sees them.
+        TernGames::LanguagesManager::DestroyInstance();
+        TernGames::LanguagesManager::Instance().Initialize("Languages", "English");
         root = TernGames::UIRoot::Ensure();
         ASSERT_NE(root, nullptr);
     }
@@ -47,6 +52,7 @@ protected:
         engine::Input::Detach();
         engine::Input::Reset();
         engine::SetPrefs(nullptr);
+        TernGames::LanguagesManager::DestroyInstance();
         TernGameLibs::GameLog::DebugLevel = 0;
     }
     void Frame(int n = 1) { world->RunFrames(n, 1.0 / 60.0); }
