@@ -111,7 +111,7 @@ TEST_F(IngameWndTest, ResumeContinuesTheRun) {
     ASSERT_TRUE(Tap(Child<IngameWnd>("PauseBtn")));
     EXPECT_FALSE(runner->CanMove());
     Frame();
-    EXPECT_EQ(TextOf<PauseWnd>("ContinueText"), "resume");
+    EXPECT_EQ(TextOf<PauseWnd>("ContinueText"), "Resume");
     ASSERT_TRUE(Tap(Child<PauseWnd>("ContinueBtn")));
     EXPECT_TRUE(runner->CanMove());
     EXPECT_EQ(host.settlements, 0);

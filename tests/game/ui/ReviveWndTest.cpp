@@ -67,7 +67,7 @@ protected:
 TEST_F(ReviveWndTest, AFreeContinueSaysContinueWithoutTheMarkerAndRevivesAtOnce) {
     ASSERT_TRUE(ReviveWnd::IsFreeContinue()) << "the default profile has the free revive";
     ASSERT_NE(Open(), nullptr);
-    EXPECT_EQ(TextOf<ReviveWnd>("Text"), "continue");
+    EXPECT_EQ(TextOf<ReviveWnd>("Text"), "Continue");
     auto* label = Child<ReviveWnd>("Text")->GetComponent<engine::ui::Text>();
     EXPECT_EQ(label->alignment, engine::ui::TextAnchor::MiddleCenter);
     EXPECT_FLOAT_EQ(engine::ui::RectTransform::Of(label->GetGameObject())->anchoredPosition.x, 0.f);
