@@ -11,6 +11,7 @@ void RectTransform::Fields(FieldVisitor& v) {
     v("pivot", pivot);
     v("anchoredPosition", anchoredPosition);
     v("sizeDelta", sizeDelta);
+    v("mirrorChildren", mirrorChildren);
 }
 
 void RectTransform::Stretch() {
@@ -42,20 +43,38 @@ glm::vec2 RectTransform::AnchoredPositionForScreenPoint(glm::vec2 screen) const 
     const glm::vec2 s(m_parentScale.x == 0.f ? 1.f : m_parentScale.x,
                       m_parentScale.y == 0.f ? 1.f : m_parentScale.y);
     const glm::vec2 inParent = (screen - m_parentOffset) / s;
-    const glm::vec2 aMin = m_parentRect.min + anchorMin * m_parentRect.size;
-    const glm::vec2 aMax = m_parentRect.min + anchorMax * m_parentRect.size;
-    return inParent - (aMin + (aMax - aMin) * pivot);
+    const Placement p = Placed();
+    const glm::vec2 aMin = m_parentRect.min + p.anchorMin * m_parentRect.size;
+    const glm::vec2 aMax = m_parentRect.min + p.anchorMax * m_parentRect.size;
+    glm::vec2 at = inParent - (aMin + (aMax - aMin) * p.pivot);
+    if (m_mirrored) at.x = -at.x;
+    return at;
+}
+
+RectTransform::Placement RectTransform::Placed() const {
+    Placement p{anchorMin, anchorMax, pivot, anchoredPosition};
+    if (m_mirrored) {
+        p.anchorMin.x = 1.f - anchorMax.x;
+        p.anchorMax.x = 1.f - anchorMin.x;
+        p.pivot.x = 1.f - pivot.x;
+        p.anchoredPosition.x = -anchoredPosition.x;
+    }
+    return p;
 }
 
 void RectTransform::Resolve(const UiRect& parentRect, glm::vec2 parentOffset, glm::vec2 parentScale) {
     m_parentRect = parentRect;
     m_parentOffset = parentOffset;
     m_parentScale = parentScale;
-    const glm::vec2 aMin = parentRect.min + anchorMin * parentRect.size;
-    const glm::vec2 aMax = parentRect.min + anchorMax * parentRect.size;
+    const Transform* up = GetTransform().GetParent();
+    const RectTransform* parent = up ? up->GetGameObject()->GetComponent<RectTransform>() : nullptr;
+    m_mirrored = parent && (parent->m_mirrored || parent->mirrorChildren);
+    const Placement p = Placed();
+    const glm::vec2 aMin = parentRect.min + p.anchorMin * parentRect.size;
+    const glm::vec2 aMax = parentRect.min + p.anchorMax * parentRect.size;
     const glm::vec2 size = (aMax - aMin) + sizeDelta;
-    const glm::vec2 pivotPos = aMin + (aMax - aMin) * pivot + anchoredPosition;
-    m_rect = UiRect{-size * pivot, size};
+    const glm::vec2 pivotPos = aMin + (aMax - aMin) * p.pivot + p.anchoredPosition;
+    m_rect = UiRect{-size * p.pivot, size};
     const glm::vec3 ls = GetTransform().GetLocalScale();
     m_offset = parentOffset + pivotPos * parentScale;
     m_scale = parentScale * glm::vec2(ls.x, ls.y);

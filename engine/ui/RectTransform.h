@@ -23,6 +23,9 @@ public:
     glm::vec2 pivot{0.5f};
     glm::vec2 anchoredPosition{0.f};
     glm::vec2 sizeDelta{100.f, 100.f};
+    // Lays the children out mirrored left to right (their own children too), for right-to-left text:
+    // anchors, pivots and offsets along x are reflected and text aligned to the other side.
+    bool mirrorChildren = false;
 
     glm::vec2 GetAnchoredPosition() const { return anchoredPosition; }
     void SetAnchoredPosition(glm::vec2 p) { anchoredPosition = p; }
@@ -50,6 +53,8 @@ public:
     // The anchored position that puts the pivot at this screen point (for dragging).
     glm::vec2 AnchoredPositionForScreenPoint(glm::vec2 screen) const;
     bool Resolved() const { return m_resolved; }
+    // Whether the last resolve placed this rectangle mirrored (an ancestor mirrors its children).
+    bool Mirrored() const { return m_mirrored; }
 
     // Places this rectangle inside the parent's rectangle (parent units) given the parent's mapping.
     void Resolve(const UiRect& parentRect, glm::vec2 parentOffset, glm::vec2 parentScale);
@@ -60,6 +65,12 @@ public:
     static RectTransform* Of(GameObject* go);
 
 private:
+    struct Placement {
+        glm::vec2 anchorMin, anchorMax, pivot, anchoredPosition;
+    };
+    // The placement as laid out: reflected along x when mirrored.
+    Placement Placed() const;
+
     UiRect m_rect;
     glm::vec2 m_offset{0.f};
     glm::vec2 m_scale{1.f};
@@ -68,6 +79,7 @@ private:
     glm::vec2 m_parentOffset{0.f};
     glm::vec2 m_parentScale{1.f};
     bool m_resolved = false;
+    bool m_mirrored = false;
 };
 
 } // namespace engine::ui

@@ -40,12 +40,18 @@ void Text::Fields(FieldVisitor& v) {
     v("lineSpacing", lineSpacing);
 }
 
+int Text::Column() const {
+    const int col = static_cast<int>(alignment) % 3;
+    const RectTransform* rt = GetComponent<RectTransform>();
+    return rt && rt->Mirrored() ? 2 - col : col;
+}
+
 TextStyle Text::StyleAt(float pixelsPerUnit) const {
     TextStyle s;
     s.family = font;
     s.pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * pixelsPerUnit)));
     s.bold = bold;
-    s.horizontal = static_cast<int>(alignment) % 3;
+    s.horizontal = Column();
     s.lineSpacing = lineSpacing;
     return s;
 }
@@ -69,7 +75,7 @@ void Text::Populate(UiDrawContext& ctx, const RectTransform& rt, float groupAlph
     const float wrapPx = wrap ? std::floor(r.size.x) : 0.f;
     const auto tex = ctx.Text(text, style, wrapPx);
     if (tex.size.x <= 0 || tex.size.y <= 0) return;
-    const int col = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
+    const int col = Column(), row = static_cast<int>(alignment) / 3;
     const glm::vec2 size(tex.size);
     glm::vec2 at;
     at.x = col == 0 ? r.min.x : col == 1 ? r.min.x + (r.size.x - size.x) * 0.5f : r.Max().x - size.x;

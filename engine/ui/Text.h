@@ -28,6 +28,8 @@ public:
     const std::string& GetText() const { return text; }
     void SetText(std::string t) { text = std::move(t); }
 
+    // 0 left, 1 centre, 2 right as drawn: a mirrored label takes the other side.
+    int Column() const;
     // The style this label is set in at `pixelsPerUnit`.
     TextStyle StyleAt(float pixelsPerUnit) const;
 

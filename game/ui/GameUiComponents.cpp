@@ -41,6 +41,7 @@ void GameUiComponents::Register() {
     engine::ComponentRegistry::Register<LocalizationText>("LocalizationText");
     engine::ComponentRegistry::Register<LocalizationTextMesh>("LocalizationTextMesh");
     engine::ComponentRegistry::Register<LocalizationFont>("LocalizationFont");
+    engine::ComponentRegistry::Register<RightToLeftLayout>("RightToLeftLayout");
     // The song list and its cards.
     engine::ComponentRegistry::Register<ScrollViewExpand>("ScrollViewExpand");
     engine::ComponentRegistry::Register<NormalSongCard>("NormalSongCard");

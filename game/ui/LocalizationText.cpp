@@ -2,6 +2,7 @@
 
 #include "engine/core/Delegate.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/data/LanguagesManager.h"
 
@@ -112,6 +113,31 @@ void LocalizationFont::Fields(engine::FieldVisitor& v) {
 
 void LocalizationFont::Awake() {
     if (auto* label = GetGameObject()->GetComponent<engine::ui::Text>()) originalFontSize = label->fontSize;
+}
+
+} // namespace TernGames
+
+namespace TernGames {
+
+void RightToLeftLayout::Awake() {
+    if (!m_listening) {
+        LanguagesManager::Instance().OnLanguageChange.Add(engine::Action::Bind(this, &RightToLeftLayout::Refresh));
+        m_listening = true;
+    }
+    Refresh();
+}
+
+void RightToLeftLayout::OnDestroy() {
+    if (m_listening && LanguagesManager::HasInstance())
+        LanguagesManager::Instance().OnLanguageChange.Remove(
+            engine::Action::Bind(this, &RightToLeftLayout::Refresh));
+    m_listening = false;
+}
+
+void RightToLeftLayout::Refresh() {
+    LanguagesManager& m = LanguagesManager::Instance();
+    const std::string& shown = m.LoadedLanguage().empty() ? m.Language() : m.LoadedLanguage();
+    engine::ui::RectTransform::Of(GetGameObject())->mirrorChildren = LanguagesManager::IsRightToLeft(shown);
 }
 
 } // namespace TernGames

@@ -62,3 +62,19 @@ public:
 };
 
 } // namespace TernGames
+
+namespace TernGames {
+
+// On a row or list whose parts read in order: in a right-to-left language its children are laid out
+// mirrored (first on the right, labels aligned right). Follows every language switch.
+class RightToLeftLayout : public engine::Component {
+public:
+    void Awake() override;
+    void OnDestroy() override;
+    void Refresh();
+
+private:
+    bool m_listening = false;
+};
+
+} // namespace TernGames

@@ -148,3 +148,63 @@ TEST_F(LayoutTest, TextFitsItsPreferredSizeAndWraps) {
     Layout();
     EXPECT_EQ(Rt(label)->Size(), glm::vec2(100, 100)) << "two lines at the width it has";
 }
+
+TEST_F(LayoutTest, AMirroredRowPlacesEveryPartFromTheOtherSide) {
+    // A card 1000 wide: an icon on the left, a label beside it, a button on the right with an icon of its
+    // own, and a horizontal group of two; mirrored, each part lands where its reflection is.
+    engine::GameObject* card = Box("Card", nullptr, {1000, 200});
+    engine::GameObject* icon = Box("Icon", card, {100, 100});
+    Rt(icon)->SetAnchors({0, 0.5f}, {0, 0.5f});
+    Rt(icon)->pivot = {0, 0.5f};
+    Rt(icon)->anchoredPosition = {20, 0};
+    engine::GameObject* label = Box("Label", card, {-300, 80});
+    Rt(label)->SetAnchors({0, 0.5f}, {1, 0.5f});
+    Rt(label)->anchoredPosition = {50, 0};
+    auto* text = label->AddComponent<Text>();
+    text->alignment = TextAnchor::MiddleLeft;
+    engine::GameObject* button = Box("Button", card, {160, 80});
+    Rt(button)->SetAnchors({1, 0.5f}, {1, 0.5f});
+    Rt(button)->pivot = {1, 0.5f};
+    Rt(button)->anchoredPosition = {-20, 0};
+    engine::GameObject* mark = Box("Mark", button, {40, 40});
+    Rt(mark)->SetAnchors({0, 0.5f}, {0, 0.5f});
+    Rt(mark)->pivot = {0, 0.5f};
+    engine::GameObject* row = Box("Row", card, {300, 40});
+    Rt(row)->anchoredPosition = {0, -70};
+    row->AddComponent<HorizontalLayoutGroup>()->spacing = 10;
+    for (int i = 0; i < 2; ++i) {
+        auto* le = Box("Dot", row)->AddComponent<LayoutElement>();
+        le->preferredWidth = 40;
+        le->preferredHeight = 40;
+    }
+
+    Layout();
+    auto before = [&](engine::GameObject* go) { return Rt(go)->ScreenRect(); };
+    const UiRect cardRect = before(card);
+    std::vector<std::pair<engine::GameObject*, UiRect>> plain;
+    for (engine::GameObject* go : {icon, label, button, mark, row->GetTransform().Children()[0]->GetGameObject(),
+                                   row->GetTransform().Children()[1]->GetGameObject()})
+        plain.emplace_back(go, before(go));
+    EXPECT_EQ(text->Column(), 0);
+
+    Rt(card)->mirrorChildren = true;
+    Layout();
+    const float axis = cardRect.min.x + cardRect.Max().x;
+    for (auto& [go, r] : plain) {
+        const UiRect m = Rt(go)->ScreenRect();
+        EXPECT_NEAR(m.min.x, axis - r.Max().x, 0.01f) << go->GetName();
+        EXPECT_NEAR(m.min.y, r.min.y, 0.01f) << go->GetName();
+        EXPECT_EQ(m.size, r.size) << go->GetName();
+        EXPECT_TRUE(Rt(go)->Mirrored()) << go->GetName();
+    }
+    EXPECT_FALSE(Rt(card)->Mirrored()) << "the card itself stays where it is";
+    EXPECT_EQ(text->Column(), 2) << "left-aligned text aligns right";
+    EXPECT_LT(Rt(row->GetTransform().Children()[1]->GetGameObject())->ScreenRect().min.x,
+              Rt(row->GetTransform().Children()[0]->GetGameObject())->ScreenRect().min.x)
+        << "a group's first child comes first from the right";
+
+    Rt(card)->mirrorChildren = false;
+    Layout();
+    for (auto& [go, r] : plain)
+        EXPECT_NEAR(Rt(go)->ScreenRect().min.x, r.min.x, 0.01f) << go->GetName() << " back in place";
+}
