@@ -11,14 +11,18 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/device/Device.h"
 #include "engine/files/Files.h"
 #include "engine/files/Paths.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerEventData.h"
+#include "engine/ui/Text.h"
 #include "game/data/ActorDataManager.h"
 #include "game/data/DataManager.h"
+#include "game/data/LanguagesManager.h"
 #include "game/data/SongData.h"
 #include "game/data/SongDataManager.h"
 #include "game/level/CameraMgr.h"
@@ -61,6 +65,8 @@ protected:
         PlayerMgr::DestroyInstance();
         CameraMgr::DestroyInstance();
         TernGameRes::NoteAssetManager::DestroyInstance();
+        LanguagesManager::DestroyInstance();
+        engine::Device::SetSystemLanguage("English");
         WindowManager::Reset();
         engine::Input::Reset();
         engine::Screen::Set(1080, 1920, 160.f);
@@ -82,6 +88,8 @@ protected:
         CameraMgr::DestroyInstance();
         TernGameRes::NoteAssetManager::DestroyInstance();
         TernGameRes::SoundAssetManager::Instance().SetRemoteFetch({});
+        LanguagesManager::DestroyInstance();
+        engine::Device::SetSystemLanguage(std::nullopt);
         engine::Input::Reset();
         TernGameLibs::GameLog::DebugLevel = 0;
     }
@@ -499,6 +507,40 @@ TEST_F(GameFlowTest, AFailedFirstStartClosesTheStartUpScreenWithTheList) {
     ASSERT_TRUE(Until([&] { return SongListWnd::Exist(); }));
     EXPECT_FALSE(StartUpWnd::Exist()) << "the list is not left under the start-up screen";
     EXPECT_FALSE(Gm()->IsLoadAndEnterGame());
+}
+
+} // namespace
+
+namespace {
+
+std::string Label(engine::GameObject* go) {
+    auto* t = go ? go->GetComponent<engine::ui::Text>() : nullptr;
+    return t ? t->text : "<none>";
+}
+
+TEST_F(GameFlowTest, TheStartUpLanguageComesFromTheRunThenTheProfileThenTheDevice) {
+    struct Case {
+        const char* run;
+        const char* stored;
+        const char* device;
+        const char* tagline;
+    } cases[] = {
+        {"", "", "English", "PICK A SONG  ·  TAP TO PLAY"},
+        {"", "", "Chinese", "选一首歌  ·  点击开始"},
+        {"", "Arabic", "Chinese", "اختر أغنية  ·  انقر للعب"},
+        {"ChineseSimplified", "Arabic", "English", "选一首歌  ·  点击开始"},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        engine::Device::SetSystemLanguage(c.device);
+        if (*c.stored) engine::Prefs().SetString("Language", c.stored);
+        if (*c.run) LanguagesManager::Instance().SetRunLanguage(std::string(c.run));
+        Start(false);
+        ASSERT_TRUE(Until([&] { return SongListWnd::Exist(); }));
+        EXPECT_EQ(Label(Child<SongListWnd>("Tagline")), c.tagline) << c.run << "/" << c.stored << "/" << c.device;
+        EXPECT_EQ(engine::Prefs().GetString("Language", ""), c.stored) << "starting stores nothing";
+    }
 }
 
 } // namespace
