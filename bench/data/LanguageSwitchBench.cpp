@@ -10,7 +10,9 @@ namespace {
 
 // A language table the size a full game grows to: 400 keys in three languages.
 std::string MakeTable(int keys) {
-    std::string t = "key\ten\tzh\tar\nKey\tEnglish\tChineseSimplified\tArabic\nlanguage_name\tEnglish\t简体中文\tالعربية\n";
+    std::string t = "key\ten\tzh\tar\n"
+                    "Key\tEnglish\tChineseSimplified\tArabic\n"
+                    "language_name\tEnglish\t简体中文\tالعربية\n";
     for (int i = 0; i < keys; ++i)
         t += "text_key_" + std::to_string(i) + "\tSome words number {0}\t一些文字 {0}\tبعض الكلمات {٠}\n";
     return t;
@@ -19,7 +21,8 @@ std::string MakeTable(int keys) {
 // What a language switch costs before the screens refresh: reading the grid and the chosen column.
 void BM_LanguageLoad400(benchmark::State& state) {
     const std::string table = MakeTable(400);
-    TernGames::TableParser::SetResourceLoader([&](const std::string&) -> std::optional<std::string> { return table; });
+    TernGames::TableParser::SetResourceLoader(
+        [&](const std::string&) -> std::optional<std::string> { return table; });
     TernGames::LanguagesManager m;
     const char* languages[] = {"English", "ChineseSimplified", "Arabic"};
     int i = 0;
@@ -34,7 +37,8 @@ BENCHMARK(BM_LanguageLoad400);
 // One formatted lookup, as a label with a number refreshes.
 void BM_NameWithValue(benchmark::State& state) {
     const std::string table = MakeTable(400);
-    TernGames::TableParser::SetResourceLoader([&](const std::string&) -> std::optional<std::string> { return table; });
+    TernGames::TableParser::SetResourceLoader(
+        [&](const std::string&) -> std::optional<std::string> { return table; });
     TernGames::LanguagesManager m;
     m.SetRunLanguage("Arabic");
     m.Initialize("Languages", "");

@@ -98,7 +98,8 @@ std::string ChannelDataManager::GetChannel() {
         // Nothing to draw from: keep what is stored, assign nothing new.
         if (!m_emptyReported) {
             m_emptyReported = true;
-            engine::Log::Error(std::string(ChannelTag) + "the Channel table has no records; no channel is drawn");
+            engine::Log::Error(std::string(ChannelTag) +
+                               "the Channel table has no records; no channel is drawn");
         }
         return channel;
     }

@@ -44,7 +44,8 @@ std::string WesternPlaceholders(const std::string& text) {
             size_t k = i + 1;
             std::string digits;
             while (k + 1 < text.size() && static_cast<unsigned char>(text[k]) == 0xD9 &&
-                   static_cast<unsigned char>(text[k + 1]) >= 0xA0 && static_cast<unsigned char>(text[k + 1]) <= 0xA9) {
+                   static_cast<unsigned char>(text[k + 1]) >= 0xA0 &&
+                   static_cast<unsigned char>(text[k + 1]) <= 0xA9) {
                 digits += static_cast<char>('0' + (static_cast<unsigned char>(text[k + 1]) - 0xA0));
                 k += 2;
             }
@@ -100,7 +101,8 @@ bool FormatStrict(const std::string& fmt, const std::vector<std::string>& datas,
             index = index * 10 + static_cast<size_t>(fmt[k] - '0');
         }
         if (index >= datas.size()) {
-            why = "placeholder {" + std::to_string(index) + "} with " + std::to_string(datas.size()) + " values";
+            why = "placeholder {" + std::to_string(index) + "} with " + std::to_string(datas.size()) +
+                  " values";
             return false;
         }
         out += datas[index];
@@ -191,8 +193,8 @@ bool LanguagesManager::Initialize(const std::string& name, std::string langID) {
         std::string text = grid.Cell(column, r);
         ReplaceAll(text, "\\n", "\n");
         if (!localizedText.emplace(key, std::move(text)).second) {
-            GameLog::Error("Languages: key \"{0}\" appears twice in {1} (line {2}); loading stopped", key, name,
-                           r + 2);
+            GameLog::Error("Languages: key \"{0}\" appears twice in {1} (line {2}); loading stopped", key,
+                           name, r + 2);
             return false;
         }
     }

@@ -10,10 +10,10 @@
 #include "game/level/GameManager.h"
 #include "game/shell/Utils.h"
 #include "game/ui/EventTriggerListener.h"
+#include "game/ui/LocalizationText.h"
 #include "game/ui/StartUpWnd.h"
 #include "game/ui/UIMotion.h"
 #include "game/ui/WindowCallback.h"
-#include "game/ui/LocalizationText.h"
 
 namespace TernGames {
 

@@ -40,7 +40,8 @@ void LocalizationText::Fields(engine::FieldVisitor& v) {
 
 void LocalizationText::Awake() {
     if (!m_listening) {
-        LanguagesManager::Instance().OnLanguageChange.Add(engine::Action::Bind(this, &LocalizationText::Refresh));
+        LanguagesManager::Instance().OnLanguageChange.Add(
+            engine::Action::Bind(this, &LocalizationText::Refresh));
         m_listening = true;
     }
     Refresh();
@@ -48,7 +49,8 @@ void LocalizationText::Awake() {
 
 void LocalizationText::OnDestroy() {
     if (m_listening && LanguagesManager::HasInstance())
-        LanguagesManager::Instance().OnLanguageChange.Remove(engine::Action::Bind(this, &LocalizationText::Refresh));
+        LanguagesManager::Instance().OnLanguageChange.Remove(
+            engine::Action::Bind(this, &LocalizationText::Refresh));
     m_listening = false;
 }
 
@@ -121,7 +123,8 @@ namespace TernGames {
 
 void RightToLeftLayout::Awake() {
     if (!m_listening) {
-        LanguagesManager::Instance().OnLanguageChange.Add(engine::Action::Bind(this, &RightToLeftLayout::Refresh));
+        LanguagesManager::Instance().OnLanguageChange.Add(
+            engine::Action::Bind(this, &RightToLeftLayout::Refresh));
         m_listening = true;
     }
     Refresh();

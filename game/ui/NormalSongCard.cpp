@@ -19,13 +19,13 @@
 #include "game/shell/RewardedAd.h"
 #include "game/ui/ComMarquee.h"
 #include "game/ui/HintBoxWnd.h"
+#include "game/ui/LocalizationText.h"
 #include "game/ui/SongCardLikeState.h"
 #include "game/ui/SongCardPlayBtn.h"
 #include "game/ui/SongCardStarPanel.h"
 #include "game/ui/SongListWnd.h"
 #include "game/ui/UIResourceBar.h"
 #include "game/ui/WindowManager.h"
-#include "game/ui/LocalizationText.h"
 
 namespace TernGames {
 
@@ -166,7 +166,8 @@ void NormalSongCard::CheckShowBtn() {
     }
     if (tag) {
         const bool vip = m_songData->LockType() == LOCKTYPE::VIP;
-        if (engine::ui::Text* t = m_lockTagTxt.Get()) LocalizationText::Set(t->GetGameObject(), vip ? "VIP" : "LOCKED");
+        if (engine::ui::Text* t = m_lockTagTxt.Get())
+            LocalizationText::Set(t->GetGameObject(), vip ? "VIP" : "LOCKED");
         if (engine::ui::Image* i = m_lockTagIcon.Get()) i->SetSprite(vip ? "icon_crown" : "icon_lock");
     }
 }

@@ -11,9 +11,9 @@
 #include "game/shell/Utils.h"
 #include "game/ui/EventTriggerListener.h"
 #include "game/ui/LevelScreenReport.h"
+#include "game/ui/LocalizationText.h"
 #include "game/ui/UIMotion.h"
 #include "game/ui/WindowCallback.h"
-#include "game/ui/LocalizationText.h"
 
 namespace TernGames {
 

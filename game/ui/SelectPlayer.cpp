@@ -62,7 +62,8 @@ void SelectPlayer::Fields(engine::FieldVisitor& v) {
 }
 
 void SelectPlayer::Awake() {
-    LanguagesManager::Instance().OnLanguageChange.Add(engine::Action::Bind(this, &SelectPlayer::RefreshInitials));
+    LanguagesManager::Instance().OnLanguageChange.Add(
+        engine::Action::Bind(this, &SelectPlayer::RefreshInitials));
     if (!m_btnTemplate.empty()) MakeButtons();
     std::vector<SelectPlayerBtn*> found;
     GetGameObject()->GetComponentsInChildren(found, true);

@@ -24,10 +24,10 @@
 #include "game/shell/SoundManager.h"
 #include "game/shell/SoundTagType.h"
 #include "game/ui/ComStar.h"
+#include "game/ui/LocalizationText.h"
 #include "game/ui/ScrollViewExpand.h"
 #include "game/ui/UIMotion.h"
 #include "game/ui/WindowCallback.h"
-#include "game/ui/LocalizationText.h"
 
 using TernGameLibs::GameLog;
 using TernGameLibs::SoundTagType;

@@ -15,10 +15,10 @@
 #include "game/level/GameScene.h"
 #include "game/level/IPlayer.h"
 #include "game/level/PlayerMgr.h"
+#include "game/ui/LocalizationText.h"
 #include "game/ui/MusicCtrl.h"
 #include "game/ui/ScrollViewExpand.h"
 #include "game/ui/SelectPlayer.h"
-#include "game/ui/LocalizationText.h"
 
 namespace TernGames {
 

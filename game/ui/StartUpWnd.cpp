@@ -9,8 +9,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/level/CameraMgr.h"
-#include "game/ui/UIMotion.h"
 #include "game/ui/LocalizationText.h"
+#include "game/ui/UIMotion.h"
 
 namespace TernGames {
 

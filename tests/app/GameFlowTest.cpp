@@ -39,13 +39,13 @@
 #include "game/ui/HintBoxWnd.h"
 #include "game/ui/IngameWnd.h"
 #include "game/ui/LoadingWnd.h"
+#include "game/ui/NormalSongCard.h"
 #include "game/ui/PauseWnd.h"
 #include "game/ui/PointerTap.h"
 #include "game/ui/PrepareWnd.h"
 #include "game/ui/ReviveWnd.h"
-#include "game/ui/SettlementWnd.h"
-#include "game/ui/NormalSongCard.h"
 #include "game/ui/ScrollViewExpand.h"
+#include "game/ui/SettlementWnd.h"
 #include "game/ui/SongListWnd.h"
 #include "game/ui/StartUpWnd.h"
 #include "game/ui/WindowManager.h"
@@ -129,7 +129,8 @@ protected:
     GameManager* Gm() { return GameManager::Instance(); }
     // Waits for the prepare screen with the character turned to the road, then taps to play.
     void TapToPlay() {
-        ASSERT_TRUE(Until([&] { return PrepareWnd::Exist() && Player() && Player()->EnterGameRotateComplete(); }));
+        ASSERT_TRUE(
+            Until([&] { return PrepareWnd::Exist() && Player() && Player()->EnterGameRotateComplete(); }));
         ASSERT_TRUE(Tap(Child<PrepareWnd>("StartBtn")));
         ASSERT_TRUE(Until([&] { return Player() && Player()->CanMove(); }, 10));
     }
@@ -206,10 +207,12 @@ TEST_F(GameFlowTest, GivingUpOnTheReviveScreenOrLettingItRunOutSettles) {
     ASSERT_TRUE(Until([&] { return ReviveWnd::Exist(); }));
     // The countdown runs out after 4 s: the run ends exactly once.
     int settlements = 0;
-    ASSERT_TRUE(Until([&] {
-        if (SettlementWnd::Exist()) ++settlements;
-        return SettlementWnd::Exist();
-    }, 300));
+    ASSERT_TRUE(Until(
+        [&] {
+            if (SettlementWnd::Exist()) ++settlements;
+            return SettlementWnd::Exist();
+        },
+        300));
     EXPECT_EQ(settlements, 1);
     EXPECT_FALSE(ReviveWnd::Exist());
     EXPECT_LT(SongDataManager::Instance().GetItem(1001)->process, 0.999f);
@@ -301,7 +304,8 @@ TEST_F(GameFlowTest, LeavingTheAppFromTheSongListOnlyMutes) {
 
 TEST_F(GameFlowTest, ThePrepareScreenStartsTheRunOnceAndItsBackButtonReturnsToTheList) {
     Start(true);
-    ASSERT_TRUE(Until([&] { return PrepareWnd::Exist() && Player() && Player()->EnterGameRotateComplete(); }));
+    ASSERT_TRUE(
+        Until([&] { return PrepareWnd::Exist() && Player() && Player()->EnterGameRotateComplete(); }));
     engine::GameObject* start = Child<PrepareWnd>("StartBtn");
     ASSERT_TRUE(PointerTap::Press(start));
     Frame();
@@ -341,10 +345,9 @@ TEST_F(GameFlowTest, LoadTimeOutsFollowTheDownloadProgress) {
     song->File = "remote_song";
     float reported = 0.f;
     TernGameRes::ProgressCallback progress;
-    TernGameRes::SoundAssetManager::Instance().SetRemoteFetch(
-        [&](const std::string&, const std::string&, TernGameRes::ProgressCallback onProgress, auto) {
-            progress = onProgress;
-        });
+    TernGameRes::SoundAssetManager::Instance().SetRemoteFetch([&](const std::string&, const std::string&,
+                                                                  TernGameRes::ProgressCallback onProgress,
+                                                                  auto) { progress = onProgress; });
     Start(false);
     ASSERT_TRUE(Until([&] { return SongListWnd::Exist(); }));
     Gm()->InitCurrentSongData(song);
@@ -481,15 +484,18 @@ TEST_F(GameFlowTest, FromACardIntoTheLevelAndBackToTheListAfterTheSettlement) {
     auto* list = listGo ? listGo->GetComponent<ScrollViewExpand>() : nullptr;
     ASSERT_TRUE(list);
     NormalSongCard* card = nullptr;
-    ASSERT_TRUE(Until([&] {
-        card = dynamic_cast<NormalSongCard*>(list->CardAt(1));
-        return card && card->m_playBtnGo.Get() && card->m_playBtnGo.Get()->ActiveInHierarchy();
-    }, 120));
+    ASSERT_TRUE(Until(
+        [&] {
+            card = dynamic_cast<NormalSongCard*>(list->CardAt(1));
+            return card && card->m_playBtnGo.Get() && card->m_playBtnGo.Get()->ActiveInHierarchy();
+        },
+        120));
     Frame(30); // the list settles in
     ASSERT_TRUE(Tap(card->m_playBtnGo.Get())) << "the second song's play button";
     ASSERT_TRUE(Until([&] { return PrepareWnd::Exist(); }));
     EXPECT_EQ(Gm()->CurrentSongData()->SongId, 1002);
-    ASSERT_TRUE(Until([&] { return !SongListWnd::Exist(); }, 120)) << "the list slides away once the level is in";
+    ASSERT_TRUE(Until([&] { return !SongListWnd::Exist(); }, 120))
+        << "the list slides away once the level is in";
     TapToPlay();
     steering->SetActive(true);
     ASSERT_TRUE(Until([&] { return SettlementWnd::Exist(); }));
@@ -538,7 +544,8 @@ TEST_F(GameFlowTest, TheStartUpLanguageComesFromTheRunThenTheProfileThenTheDevic
         if (*c.run) LanguagesManager::Instance().SetRunLanguage(std::string(c.run));
         Start(false);
         ASSERT_TRUE(Until([&] { return SongListWnd::Exist(); }));
-        EXPECT_EQ(Label(Child<SongListWnd>("Tagline")), c.tagline) << c.run << "/" << c.stored << "/" << c.device;
+        EXPECT_EQ(Label(Child<SongListWnd>("Tagline")), c.tagline)
+            << c.run << "/" << c.stored << "/" << c.device;
         EXPECT_EQ(engine::Prefs().GetString("Language", ""), c.stored) << "starting stores nothing";
     }
 }

@@ -182,8 +182,9 @@ TEST_F(LayoutTest, AMirroredRowPlacesEveryPartFromTheOtherSide) {
     auto before = [&](engine::GameObject* go) { return Rt(go)->ScreenRect(); };
     const UiRect cardRect = before(card);
     std::vector<std::pair<engine::GameObject*, UiRect>> plain;
-    for (engine::GameObject* go : {icon, label, button, mark, row->GetTransform().Children()[0]->GetGameObject(),
-                                   row->GetTransform().Children()[1]->GetGameObject()})
+    for (engine::GameObject* go :
+         {icon, label, button, mark, row->GetTransform().Children()[0]->GetGameObject(),
+          row->GetTransform().Children()[1]->GetGameObject()})
         plain.emplace_back(go, before(go));
     EXPECT_EQ(text->Column(), 0);
 

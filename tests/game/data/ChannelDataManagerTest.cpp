@@ -98,19 +98,19 @@ TEST_F(ChannelDataManagerTest, ATableChangeReDrawsByOldOrNewSharesDependingOnThe
     } cases[] = {
         // Same app: only players in a channel without an old-user share move, by the old-user shares.
         {"share changed, channel without old share", "Direct",
-         Table({{1, "Direct", "0.6", "0"}, {2, "Store", "0.4", "0.5"}, {3, "Partner", "0", "0.5"}}), "1.0", 0.8f,
-         "Partner", "1.0"},
+         Table({{1, "Direct", "0.6", "0"}, {2, "Store", "0.4", "0.5"}, {3, "Partner", "0", "0.5"}}), "1.0",
+         0.8f, "Partner", "1.0"},
         {"share changed, channel with old share", "Store",
-         Table({{1, "Direct", "0.6", "0"}, {2, "Store", "0.4", "0.5"}, {3, "Partner", "0", "0.5"}}), "1.0", 0.8f,
-         "Store", "1.0"},
-        {"old shares add up short", "Direct", Table({{1, "Direct", "0.6", "0"}, {2, "Store", "0.4", "0.2"}}), "1.0",
-         0.9f, "Direct", "1.0"},
+         Table({{1, "Direct", "0.6", "0"}, {2, "Store", "0.4", "0.5"}, {3, "Partner", "0", "0.5"}}), "1.0",
+         0.8f, "Store", "1.0"},
+        {"old shares add up short", "Direct", Table({{1, "Direct", "0.6", "0"}, {2, "Store", "0.4", "0.2"}}),
+         "1.0", 0.9f, "Direct", "1.0"},
         // Only old-user shares changed: the signature is the same, nobody moves.
-        {"old shares only", "Direct", Table({{1, "Direct", "0.7", "0.9"}, {2, "Store", "0.3", "0.1"}}), "1.0", 0.95f,
-         "Direct", "1.0"},
+        {"old shares only", "Direct", Table({{1, "Direct", "0.7", "0.9"}, {2, "Store", "0.3", "0.1"}}), "1.0",
+         0.95f, "Direct", "1.0"},
         // Table and app changed together: everybody is drawn by the new-user shares.
-        {"with an update", "Store", Table({{1, "Direct", "0.9", "0"}, {2, "Store", "0.1", "0.5"}}), "2.0", 0.5f,
-         "Direct", "2.0"},
+        {"with an update", "Store", Table({{1, "Direct", "0.9", "0"}, {2, "Store", "0.1", "0.5"}}), "2.0",
+         0.5f, "Direct", "2.0"},
     };
     for (const Case& c : cases) {
         prefs->DeleteAll();
@@ -158,7 +158,8 @@ TEST_F(ChannelDataManagerTest, AnEmptyTableLogsAndStoresNothing) {
 }
 
 TEST_F(ChannelDataManagerTest, TheSignatureIsTheSameUnderEveryLocale) {
-    tables["Channel"] = Table({{1, "Direct", "0.6", "0"}, {2, "Store", "0.25", "0.5"}, {3, "Partner", "0.15", "0.5"}});
+    tables["Channel"] =
+        Table({{1, "Direct", "0.6", "0"}, {2, "Store", "0.25", "0.5"}, {3, "Partner", "0.15", "0.5"}});
     NewProcess();
     const std::string want = "Direct0.6Store0.25Partner0.15";
     EXPECT_EQ(ChannelDataManager::Instance().ChannelSignature(), want);

@@ -27,11 +27,12 @@ class LanguagesManagerTest : public DataTestEnv {
 protected:
     void SetUp() override {
         DataTestEnv::SetUp();
-        TernGames::TableParser::SetResourceLoader([this](const std::string& path) -> std::optional<std::string> {
-            auto it = resources.find(path);
-            if (it == resources.end()) return std::nullopt;
-            return it->second;
-        });
+        TernGames::TableParser::SetResourceLoader(
+            [this](const std::string& path) -> std::optional<std::string> {
+                auto it = resources.find(path);
+                if (it == resources.end()) return std::nullopt;
+                return it->second;
+            });
         resources["Tables/Languages"] = kTable;
         LanguagesManager::DestroyInstance();
         engine::Device::SetSystemLanguage("English");
@@ -149,8 +150,9 @@ TEST_F(LanguagesManagerTest, FormatsPlaceholdersAndLeavesBrokenTextsAsTheyAre) {
         {"English", "{x}", {"a"}, "{x}", true},
     };
     for (const Case& c : cases) {
-        resources["Tables/Languages"] = std::string("k\tEnglish\tArabic\nKey\tEnglish\tArabic\nlanguage_name\tEnglish\tالعربية\n") +
-                                        "t\t" + c.text + "\t" + c.text + "\n";
+        resources["Tables/Languages"] =
+            std::string("k\tEnglish\tArabic\nKey\tEnglish\tArabic\nlanguage_name\tEnglish\tالعربية\n") +
+            "t\t" + c.text + "\t" + c.text + "\n";
         M().SetLanguage(c.language);
         ASSERT_TRUE(M().Initialize("Languages", ""));
         log.Clear();
@@ -172,19 +174,23 @@ TEST_F(LanguagesManagerTest, BrokenTablesLoadWhatTheyCanAndNeverShowTheKeyColumn
         const char* logLine;
     } cases[] = {
         {"duplicate key",
-         "k\tEnglish\nKey\tEnglish\nlanguage_name\tEnglish\nfirst_key\tFirst\ndup\tOne\ndup\tTwo\nlast_key\tLast\n",
+         "k\tEnglish\nKey\tEnglish\nlanguage_name\tEnglish\nfirst_key\tFirst\ndup\tOne\ndup\tTwo\nlast_"
+         "key\tLast\n",
          "English",
          {{"first_key", "First"}, {"dup", "One"}, {"last_key", "last key"}},
          "appears twice"},
-        {"no English and not the chosen one", "k\tFrench\nKey\tFrench\nlanguage_name\tFrançais\nnext_song\tSuivant\n",
+        {"no English and not the chosen one",
+         "k\tFrench\nKey\tFrench\nlanguage_name\tFrançais\nnext_song\tSuivant\n",
          "Arabic",
          {{"next_song", "next song"}, {"language_name", "language name"}},
          "no English column"},
-        {"chosen language missing", "k\tEnglish\nKey\tEnglish\nlanguage_name\tEnglish\nnext_song\tNext song\n",
+        {"chosen language missing",
+         "k\tEnglish\nKey\tEnglish\nlanguage_name\tEnglish\nnext_song\tNext song\n",
          "Arabic",
          {{"next_song", "Next song"}},
          "no column for Arabic"},
-        {"key column not first", "k\tEnglish\nEnglish\tKey\tArabic\nEnglish\tlanguage_name\tالعربية\nNext song\tnext_song\tالتالي\n",
+        {"key column not first",
+         "k\tEnglish\nEnglish\tKey\tArabic\nEnglish\tlanguage_name\tالعربية\nNext song\tnext_song\tالتالي\n",
          "English",
          {{"next_song", "Next song"}},
          nullptr},

@@ -25,11 +25,28 @@ const std::filesystem::path kAssets = std::filesystem::path(TT_SOURCE_DIR) / "as
 // The keys the code asks for. A screen that shows a new text adds its key here and a row to
 // assets/Tables/Languages.txt (key, English, ChineseSimplified, Arabic: every cell filled).
 std::vector<std::string> CodeKeys() {
-    return {"language_name", "run_to_the_beat", "pick_a_song_tap_to_play", "tap_to_play",
-            "drag_left_and_right_to_steer", "use_headphones_for_best_experience", "pause", "resume", "home",
-            "keep_running", "no_thanks", "continue", "try_these_songs", "next_song", "PLAY", "FREE", "VIP",
-            "LOCKED", "request_failed_please_try_later", NormalSongCard::kNotEnoughKey,
-            NormalSongCard::kAdUnavailableKey, MusicCtrl::kNetFailKey};
+    return {"language_name",
+            "run_to_the_beat",
+            "pick_a_song_tap_to_play",
+            "tap_to_play",
+            "drag_left_and_right_to_steer",
+            "use_headphones_for_best_experience",
+            "pause",
+            "resume",
+            "home",
+            "keep_running",
+            "no_thanks",
+            "continue",
+            "try_these_songs",
+            "next_song",
+            "PLAY",
+            "FREE",
+            "VIP",
+            "LOCKED",
+            "request_failed_please_try_later",
+            NormalSongCard::kNotEnoughKey,
+            NormalSongCard::kAdUnavailableKey,
+            MusicCtrl::kNetFailKey};
 }
 
 // Keys the templates carry on their LocalizationText components.
