@@ -411,7 +411,7 @@ TEST_F(GameFlowTest, ACharacterWithoutItsTemplateEndsTheLoadInsteadOfWaiting) {
             Gm()->InitCurrentSongData(SongDataManager::Instance().GetItem(1002));
         }
         ASSERT_TRUE(Until([&] { return HintBoxWnd::Exist() && HintBoxWnd::Instance()->LineCount() > 0; }, 600));
-        EXPECT_EQ(HintBoxWnd::Instance()->LineTexts().front(), "request failed please try later");
+        EXPECT_EQ(HintBoxWnd::Instance()->LineTexts().front(), "Request failed, please try later");
         ASSERT_TRUE(Until([&] { return SongListWnd::Exist() && !Gm()->IsInGame && !Gm()->IsLoadAndEnterGame(); }, 120));
         EXPECT_FALSE(StartUpWnd::Exist());
         EXPECT_FALSE(LoadingWnd::Exist() && LoadingWnd::Instance()->Visible());
