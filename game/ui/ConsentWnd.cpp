@@ -1,19 +1,12 @@
 #include "game/ui/ConsentWnd.h"
 
-#include "engine/ui/Text.h"
 #include "game/analytics/ATTManager.h"
-#include "game/data/UILocalization.h"
 #include "game/ui/EventTriggerListener.h"
+#include "game/ui/LocalizationText.h"
 #include "game/ui/UIMotion.h"
 #include "game/ui/WindowCallback.h"
 
 namespace TernGames {
-
-namespace {
-void SetLabel(engine::GameObject* go, const std::string& text) {
-    if (auto* t = go ? go->GetComponent<engine::ui::Text>() : nullptr) t->SetText(text);
-}
-} // namespace
 
 bool ConsentWnd::OnOpen() {
     if (engine::GameObject* go = Control("AllowBtn"))
@@ -26,10 +19,10 @@ bool ConsentWnd::OnOpen() {
             WindowCallback<ConsentWnd>::Pointer(this, &ConsentWnd::OnDenyBtn));
     else
         TernGameLibs::GameLog::Error("ConsentWnd: no DenyBtn");
-    SetLabel(Control("Title"), UILocalization::Name("share_how_you_play"));
-    SetLabel(Control("Body"), UILocalization::Name("allow_us_to_record_how_you_play_to_improve_the_game"));
-    SetLabel(Control("AllowText"), UILocalization::Name("allow"));
-    SetLabel(Control("DenyText"), UILocalization::Name("dont_allow"));
+    LocalizationText::Set(Control("Title"), "share_how_you_play");
+    LocalizationText::Set(Control("Body"), "allow_us_to_record_how_you_play_to_improve_the_game");
+    LocalizationText::Set(Control("AllowText"), "allow");
+    LocalizationText::Set(Control("DenyText"), "dont_allow");
     UIMotion::FadeIn(Control("Dim"));
     UIMotion::PopIn(Control("Panel"));
     return Window<ConsentWnd>::OnOpen();

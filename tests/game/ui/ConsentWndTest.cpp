@@ -66,9 +66,9 @@ TEST_F(ConsentWndTest, TheQuestionIsAskedInItsOwnWindowAndEachAnswerReachesTheMa
         events->records.clear();
         ASSERT_TRUE(ATTManager::RequestIfUnanswered());
         ASSERT_TRUE(ConsentWnd::Exist());
-        EXPECT_EQ(Label("Title"), "share how you play");
-        EXPECT_EQ(Label("AllowText"), "allow");
-        EXPECT_EQ(Label("DenyText"), "dont allow");
+        EXPECT_EQ(Label("Title"), "Share how you play?");
+        EXPECT_EQ(Label("AllowText"), "Allow");
+        EXPECT_EQ(Label("DenyText"), "Don't allow");
         EXPECT_EQ(events->Find("show_idfa").size(), 1u);
         Press(c.button);
         EXPECT_FALSE(ConsentWnd::Exist()) << c.button;
