@@ -1,0 +1,23 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "game/resources/IResLoader.h"
+
+namespace TernGameRes {
+
+// One queued request of the resource manager.
+class DownTask {
+public:
+    std::string path; // relative to its base; the target path of a download
+    std::string tag;  // handed back to onload unchanged
+    std::string url;  // the full address; also the queue's key
+    ResLoadCallback onload;
+    ResProgressCallback onProgress;
+    bool download = false;
+
+    DownTask(std::string url, std::string path, std::string tag, bool download, ResLoadCallback onload,
+             ResProgressCallback onProgress);
+};
+
+} // namespace TernGameRes
