@@ -54,6 +54,14 @@ void WebRequestManager::Remove(WebRequest* request) {
     if (CURL* easy = static_cast<CURL*>(request->EasyHandle())) curl_multi_remove_handle(Multi(m_multi), easy);
 }
 
+bool WebRequestManager::CloseIdleConnections() {
+    if (!m_active.empty()) return false;
+    // The connection cache lives in the multi handle; a fresh one starts with none.
+    if (m_multi) curl_multi_cleanup(Multi(m_multi));
+    m_multi = curl_multi_init();
+    return m_multi != nullptr;
+}
+
 int WebRequestManager::ActiveCount() const {
     return static_cast<int>(m_active.size() + m_files.size());
 }

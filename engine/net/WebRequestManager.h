@@ -22,6 +22,9 @@ public:
     void Wait(int timeoutMs);
     // Polls at the start of each of the world's frames.
     void AttachTo(World& world);
+    // Closes the kept-alive connections when no transfer is running (false otherwise), so a server
+    // that goes away does not wait for them to time out.
+    bool CloseIdleConnections();
     // Requests sent and not yet done.
     int ActiveCount() const;
 
