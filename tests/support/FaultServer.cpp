@@ -133,6 +133,23 @@ void FaultServer::Handle(const void* rq, void* rs) {
                                  });
         return;
     }
+    case Fault::StallMidBody: {
+        m_seen[index].status = res.status = 200;
+        size_t cut = std::min(b.cutAt, body.size());
+        lock.unlock();
+        res.set_content_provider(body.size(), "application/octet-stream",
+                                 [this, body, cut, count](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset < cut) {
+                                         sink.write(body.data() + offset, cut - offset);
+                                         count(cut - offset);
+                                         return true;
+                                     }
+                                     std::unique_lock l(m_mutex);
+                                     m_released.wait_for(l, std::chrono::seconds(60), [this] { return m_releasedFlag; });
+                                     return false;
+                                 });
+        return;
+    }
     case Fault::NoContentLength: {
         m_seen[index].status = res.status = 200;
         lock.unlock();

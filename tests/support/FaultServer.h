@@ -29,6 +29,7 @@ public:
         StallBeforeHeaders, // holds the request until Release (or the server stops)
         StallAfterHeaders,  // sends the headers, then holds the body the same way
         Redirect,           // 302 to the address in `errorBody`
+        StallMidBody,       // announces the full length, sends `cutAt` bytes, then holds the rest
     };
     struct Behaviour {
         Fault fault = Fault::None;
