@@ -451,7 +451,10 @@ bool FileUtility::SafeCopyFile(const std::string& fromFile, const std::string& t
         if (!fs::exists(fromFile, ec)) return false;
         CheckFileAndCreateDirWhenNeeded(toFile);
         // Copy beside the destination and rename over it, so the old copy stays until the new one is whole.
-        fs::path temp = fs::path(toFile).parent_path() / ("." + fs::path(toFile).filename().string() + ".copy-tmp");
+        std::string tempName = ".";
+        tempName += fs::path(toFile).filename().string();
+        tempName += ".copy-tmp";
+        fs::path temp = fs::path(toFile).parent_path() / tempName;
         fs::copy_file(fromFile, temp, fs::copy_options::overwrite_existing, ec);
         if (!ec && ::rename(temp.c_str(), toFile.c_str()) != 0) ec = std::error_code(errno, std::generic_category());
         if (ec) {
