@@ -87,6 +87,8 @@ TEST(NginxDownloadTest, DownloadsResumesAndRangesPastTheEnd) {
     EXPECT_EQ(missing->www->ResponseCode(), 404);
     EXPECT_FALSE(fs::exists(cache.Path() / "resources/none.bin"));
     EXPECT_EQ(fs::file_size(cache.Path() / "resources/none.bin.temp"), 0u);
+    for (int i = 0; i < 200 && nginx.RangesSeen("/resources/none.bin").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(nginx.RangesSeen("/resources/none.bin"), "bytes=0-");
 }
 
