@@ -106,10 +106,16 @@ void FaultServer::Handle(const void* rq, void* rs) {
         m_seen[index].bodyBytes = b.errorBody.size();
         return;
     case Fault::StallBeforeHeaders:
+        // Once let go, the request is answered as if nothing had happened.
         m_released.wait_for(lock, std::chrono::seconds(60), [this] { return m_releasedFlag; });
-        res.status = 500;
-        m_seen[index].status = 500;
-        return;
+        if (file == m_files.end()) {
+            res.status = 500;
+            m_seen[index].status = 500;
+            return;
+        }
+        body = file->second;
+        b.fault = Fault::None;
+        break;
     case Fault::StallAfterHeaders:
         m_seen[index].status = res.status = 200;
         lock.unlock();

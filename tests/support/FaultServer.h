@@ -26,7 +26,7 @@ public:
         Status,           // `status` with `errorBody`
         DropMidBody,      // announces the full length, sends `cutAt` bytes and closes the connection
         NoContentLength,  // chunked, in `chunk`-byte pieces `delayMs` apart
-        StallBeforeHeaders, // holds the request until Release (or the server stops)
+        StallBeforeHeaders, // holds the request until Release, then answers it as usual
         StallAfterHeaders,  // sends the headers, then holds the body the same way
         Redirect,           // 302 to the address in `errorBody`
         StallMidBody,       // announces the full length, sends `cutAt` bytes, then holds the rest
