@@ -18,8 +18,11 @@ public:
     virtual void ReceiveContentLengthHeader(std::uint64_t contentLength);
     // False stops the transfer: the request ends with an error.
     virtual bool ReceiveData(const std::uint8_t* data, std::size_t length);
-    // The whole body arrived and the transfer succeeded.
-    virtual void CompleteContent() {}
+    // The whole body arrived and the transfer succeeded. False: the sink could not take it after all
+    // (the request then ends with a network error).
+    virtual bool CompleteContent() { return true; }
+    // Why the sink refused the body or could not complete it; empty for a generic message.
+    virtual std::string ErrorText() const { return {}; }
 
     virtual const std::vector<std::uint8_t>& GetData() const { return m_data; }
     virtual std::string GetText() const { return std::string(m_data.begin(), m_data.end()); }

@@ -199,6 +199,11 @@ size_t WebRequest::OnWrite(char* data, size_t size, size_t count, void* self) {
     return n;
 }
 
+std::string WebRequest::SinkError(const char* fallback) const {
+    std::string text = m_handler ? m_handler->ErrorText() : std::string();
+    return text.empty() ? std::string(fallback) : text;
+}
+
 void WebRequest::Finish(int code) {
     auto result = static_cast<CURLcode>(code);
     if (result == CURLE_OK) DeliverHeaders();
@@ -212,9 +217,10 @@ void WebRequest::Finish(int code) {
         m_error = m_statusLine.empty() ? "HTTP/1.1 " + std::to_string(m_responseCode) : m_statusLine;
     } else if (result != CURLE_OK) {
         m_networkError = true;
-        m_error = m_refused ? "the download handler refused the body" : transportError;
-    } else {
-        m_handler->CompleteContent();
+        m_error = m_refused ? SinkError("the download handler refused the body") : transportError;
+    } else if (!m_handler->CompleteContent()) {
+        m_networkError = true;
+        m_error = SinkError("the download handler could not complete the body");
     }
 }
 
@@ -253,10 +259,13 @@ void WebRequest::FinishFile() {
     std::fclose(f);
     if (failed) {
         m_networkError = true;
-        m_error = m_refused ? "the download handler refused the body" : "Cannot read file " + path->string();
+        m_error = m_refused ? SinkError("the download handler refused the body") : "Cannot read file " + path->string();
         return;
     }
-    m_handler->CompleteContent();
+    if (!m_handler->CompleteContent()) {
+        m_networkError = true;
+        m_error = SinkError("the download handler could not complete the body");
+    }
 }
 
 } // namespace engine

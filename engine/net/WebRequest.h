@@ -75,6 +75,7 @@ private:
     void FinishFile();
     void ReleaseTransfer();
     void* EasyHandle() const;
+    std::string SinkError(const char* fallback) const;
 
     std::string m_url;
     std::vector<std::pair<std::string, std::string>> m_requestHeaders;

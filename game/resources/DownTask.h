@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -15,6 +16,9 @@ public:
     ResLoadCallback onload;
     ResProgressCallback onProgress;
     bool download = false;
+    // A download is checked against these before it is moved into place (empty / negative: unchecked).
+    std::string expectedHash;
+    std::int64_t expectedSize = -1;
 
     DownTask(std::string url, std::string path, std::string tag, bool download, ResLoadCallback onload,
              ResProgressCallback onProgress);

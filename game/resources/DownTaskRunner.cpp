@@ -34,6 +34,8 @@ void DownTaskRunner::WebRequest() {
             return;
         }
         auto sink = std::make_unique<DownloadTaskHandler>(target->string(), www.get());
+        sink->ExpectedHash = task->expectedHash;
+        sink->ExpectedSize = task->expectedSize;
         handler = sink.get();
         www->SetDownloadHandler(std::move(sink));
     }

@@ -1,11 +1,14 @@
 #include "game/resources/DownloadTaskHandler.h"
 
+#include "engine/files/Crypto.h"
 #include "engine/net/WebRequest.h"
 #include "game/resources/FileUtility.h"
 #include "game/resources/ManifestText.h"
 #include "game/shell/GameLog.h"
 
+#include <cerrno>
 #include <charconv>
+#include <system_error>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -112,9 +115,16 @@ void DownloadTaskHandler::ReceiveContentLengthHeader(std::uint64_t contentLength
 
 bool DownloadTaskHandler::ReceiveData(const std::uint8_t* data, std::size_t dataLength) {
     if (!data || dataLength == 0 || (www && www->ResponseCode() > 400)) return false;
-    if (!CheckResponse()) return false;
+    if (!CheckResponse()) {
+        m_error = "the response does not continue " + TempPath();
+        return false;
+    }
     if (std::fwrite(data, 1, dataLength, mFileStream) != dataLength) {
-        GameLog::Error("(DownTaskHandler) cannot write " + TempPath());
+        // A full disk: a partial file that cannot grow is no use for a resume either.
+        m_error = "cannot write " + TempPath() + ": " + std::error_code(errno, std::generic_category()).message();
+        GameLog::Error("(DownTaskHandler) " + m_error);
+        WriteFailed = true;
+        CleanTemp();
         return false;
     }
     CurFileSize += dataLength;
@@ -127,16 +137,46 @@ bool DownloadTaskHandler::ReceiveData(const std::uint8_t* data, std::size_t data
     return true;
 }
 
-void DownloadTaskHandler::CompleteContent() {
+bool DownloadTaskHandler::CompleteContent() {
     // An empty body never reached ReceiveData; it still has to pass the same check.
     if (!CheckResponse()) {
         Clean();
+        m_error = "the response does not continue " + TempPath();
         GameLog::Error("(DownTaskHandler) Download Failure " + TempPath());
-        return;
+        return false;
     }
     if (TotalFileSize < CurFileSize) TotalFileSize = CurFileSize; // no length was announced
     Clean();
-    SaveTemp();
+    if (!FileUtility::IsFileExist(TempPath(), true)) {
+        GameLog::Error("(DownTaskHandler) Download Failure " + TempPath());
+        m_error = "no file at " + TempPath();
+        return false;
+    }
+    auto bytes = FileUtility::LoadFile(TempPath(), true);
+    if (!bytes) {
+        m_error = "cannot read " + TempPath();
+        return false;
+    }
+    bool sizeOk = ExpectedSize < 0 || static_cast<std::int64_t>(bytes->size()) == ExpectedSize;
+    bool hashOk = ExpectedHash.empty() || engine::Base64Encode(engine::Sha1Bytes(*bytes)) == ExpectedHash;
+    if (!sizeOk || !hashOk) {
+        m_error = "downloaded file does not match its manifest: " + mPath + " (" + std::to_string(bytes->size()) +
+                  " bytes)";
+        GameLog::Error("(DownTaskHandler) " + m_error);
+        VerifyFailed = true;
+        CleanTemp();
+        return false;
+    }
+    return MoveIntoPlace(std::move(bytes));
+}
+
+bool DownloadTaskHandler::MoveIntoPlace(std::optional<std::vector<std::uint8_t>> bytes) {
+    if (!FileUtility::SafeRenameFile(TempPath(), mPath)) {
+        m_error = "cannot move " + TempPath() + " into place";
+        return false;
+    }
+    mData = bytes ? std::move(*bytes) : FileUtility::LoadFile(mPath, true).value_or(std::vector<std::uint8_t>{});
+    return true;
 }
 
 void DownloadTaskHandler::SaveTemp() {
@@ -144,8 +184,7 @@ void DownloadTaskHandler::SaveTemp() {
         GameLog::Error("(DownTaskHandler) Download Failure " + TempPath());
         return;
     }
-    if (!FileUtility::SafeRenameFile(TempPath(), mPath)) return;
-    mData = FileUtility::LoadFile(mPath, true).value_or(std::vector<std::uint8_t>{});
+    MoveIntoPlace(std::nullopt);
 }
 
 float DownloadTaskHandler::GetProgress() const {

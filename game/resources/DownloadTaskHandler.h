@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ public:
     float LastTime = 0;
     float LastDataSize = 0;
     float DownloadSpeed = 0; // bytes per second
+    // What the remote manifest says the file is; checked before the file is moved into place (an empty
+    // hash and a negative size check nothing).
+    std::string ExpectedHash;
+    std::int64_t ExpectedSize = -1;
+    bool VerifyFailed = false; // the finished file did not match: it was deleted
+    bool WriteFailed = false;  // the disk refused a write: the partial file was deleted
 
     static constexpr std::size_t kReceiveBufferSize = 204800;
 
@@ -38,7 +45,8 @@ public:
 
     void ReceiveContentLengthHeader(std::uint64_t contentLength) override;
     bool ReceiveData(const std::uint8_t* data, std::size_t dataLength) override;
-    void CompleteContent() override;
+    bool CompleteContent() override;
+    std::string ErrorText() const override { return m_error; }
 
     const std::vector<std::uint8_t>& GetData() const override { return mData; }
     std::string GetText() const override { return {}; }
@@ -61,9 +69,11 @@ public:
 private:
     bool CheckResponse();
     void OpenTemp(const char* mode);
+    bool MoveIntoPlace(std::optional<std::vector<std::uint8_t>> bytes);
 
     std::vector<char> m_buffer;
     int m_verdict = 0; // 0 not checked, 1 accepted, -1 refused
+    std::string m_error;
 };
 
 } // namespace TernGameRes

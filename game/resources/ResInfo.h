@@ -11,8 +11,10 @@
 namespace TernGameRes {
 
 // One file entry of a group: where its current copy is loaded from and what it should be.
-class ResInfo {
+class ResInfo : public std::enable_shared_from_this<ResInfo> {
 public:
+    using OnDown = std::function<void(ResInfo& entry, const std::optional<std::string>& error)>;
+
     std::string FileName;              // last element of PathList
     std::vector<std::string> PathList; // name with "\" turned into "/", split at "/"
     ResState state = ResState_UseLocal;
@@ -32,6 +34,15 @@ public:
     std::string ToString() const;
     // state + 16 when an update is pending, else the state.
     std::int32_t StateCode() const { return needupdate ? state + ResState_NeedUpdate : state; }
+
+    // Downloads the entry into the cache folder, checked against the server's manifest; on success the
+    // entry points at the downloaded copy and, with UpdateVerInfo, the stored manifests are rewritten.
+    // A failure reports the request's own error and leaves the entry's copy as it was.
+    void Download(OnDown onDown, std::function<void(float)> onProgress, bool UpdateVerInfo);
+
+private:
+    static void StartDownload(std::shared_ptr<ResInfo> self, std::string expectedHash, std::int64_t expectedSize,
+                              OnDown onDown, std::function<void(float)> onProgress, bool UpdateVerInfo, bool retried);
 };
 
 using ResInfoPtr = std::shared_ptr<ResInfo>;

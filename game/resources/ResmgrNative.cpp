@@ -181,7 +181,8 @@ std::string ResmgrNative::ToString() const {
 }
 
 void ResmgrNative::Load(const std::string& url, const std::string& path, const std::string& tag, ResLoadCallback onLoad,
-                        ResProgressCallback onProgress, bool download) {
+                        ResProgressCallback onProgress, bool download, const std::string& expectedHash,
+                        std::int64_t expectedSize) {
     if (auto it = taskList.find(url); it != taskList.end()) {
         it->second->onload = std::move(onLoad);
         it->second->onProgress = std::move(onProgress);
@@ -189,6 +190,8 @@ void ResmgrNative::Load(const std::string& url, const std::string& path, const s
         return;
     }
     auto t = std::make_shared<DownTask>(url, path, tag, download, std::move(onLoad), std::move(onProgress));
+    t->expectedHash = expectedHash;
+    t->expectedSize = expectedSize;
     taskList[url] = t;
     task.push_back(t);
     taskState.taskcount += 1;
@@ -228,6 +231,19 @@ void ResmgrNative::LoadFromRemote(const std::string& path, const std::string& ta
     std::string url = RemoteUrl(path);
     GameLog::Info("(ResmgrNative)Request url " + url);
     Load(url, path, tag, std::move(onLoad), std::move(onProgress), download);
+}
+
+void ResmgrNative::DownloadFromRemote(const std::string& path, const std::string& tag, ResLoadCallback onLoad,
+                                      ResProgressCallback onProgress, const std::string& expectedHash,
+                                      std::int64_t expectedSize) {
+    if (remoteurl.empty() || !IsSafeRelativePath(path)) {
+        GameLog::Error("(ResmgrNative) no remote request for " + path);
+        if (onLoad) onLoad(nullptr, tag);
+        return;
+    }
+    std::string url = RemoteUrl(path);
+    GameLog::Info("(ResmgrNative)Request url " + url);
+    Load(url, path, tag, std::move(onLoad), std::move(onProgress), true, expectedHash, expectedSize);
 }
 
 std::optional<std::vector<std::uint8_t>> ResmgrNative::LoadFromCacheDirect(const std::string& path) const {

@@ -60,11 +60,15 @@ public:
     int runnerCount() const { return static_cast<int>(runners.size()); }
 
     void Load(const std::string& url, const std::string& path, const std::string& tag, ResLoadCallback onLoad,
-              ResProgressCallback onProgress, bool download);
+              ResProgressCallback onProgress, bool download, const std::string& expectedHash = "",
+              std::int64_t expectedSize = -1);
     void LoadFromShippedFiles(const std::string& path, const std::string& tag, ResLoadCallback onLoad) override;
     void LoadFromShippedFilesCache(const std::string& path, const std::string& tag, ResLoadCallback onLoad);
     void LoadFromRemote(const std::string& path, const std::string& tag, ResLoadCallback onLoad,
                         ResProgressCallback onProgress, bool download) override;
+    // A download checked against the manifest's hash and size before it is moved into place.
+    void DownloadFromRemote(const std::string& path, const std::string& tag, ResLoadCallback onLoad,
+                            ResProgressCallback onProgress, const std::string& expectedHash, std::int64_t expectedSize);
     std::optional<std::vector<std::uint8_t>> LoadFromCacheDirect(const std::string& path) const;
     bool SaveToCache(const std::string& path, const std::vector<std::uint8_t>& data) const;
     void LoadBytesFromCache(const std::string& path, const std::string& tag,

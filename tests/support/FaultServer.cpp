@@ -42,6 +42,9 @@ void FaultServer::Serve(const std::string& path, std::string body) {
 
 void FaultServer::SetFault(const std::string& path, Behaviour behaviour) {
     std::lock_guard lock(m_mutex);
+    if (behaviour.fault == Fault::StallBeforeHeaders || behaviour.fault == Fault::StallAfterHeaders ||
+        behaviour.fault == Fault::StallMidBody)
+        m_releasedFlag = false; // a new stall holds until the next Release
     m_faults[path] = behaviour;
 }
 

@@ -157,7 +157,10 @@ TEST_F(WebRequestTest, AbortEndsAtOnceWithoutACallback) {
 TEST_F(WebRequestTest, ASinkThatRefusesTheBodyEndsTheRequestAsAnError) {
     struct Refuse : DownloadHandler {
         bool ReceiveData(const std::uint8_t*, std::size_t) override { return false; }
-        void CompleteContent() override { completed = true; }
+        bool CompleteContent() override {
+            completed = true;
+            return true;
+        }
         bool completed = false;
     };
     server.Serve("/r", "data");
