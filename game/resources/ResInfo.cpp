@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/files/ContentPackage.h"
 #include "engine/files/Crypto.h"
 #include "engine/net/WebRequest.h"
 #include "game/resources/DownloadTaskHandler.h"
@@ -28,6 +29,75 @@ ResInfo::ResInfo(std::string groupname_, std::string grouppath_, std::string nam
 
 std::string ResInfo::ToString() const {
     return name + "|" + hash + "|" + std::to_string(size) + "|" + std::to_string(StateCode());
+}
+
+bool ResInfo::FetchCurrent(const std::string& tag, bool logSource,
+                           std::function<void(const std::vector<std::uint8_t>&, const std::string&)> done) {
+    using TernGameLibs::GameLog;
+    auto self = shared_from_this();
+    auto onLoad = [self, done](engine::WebRequest* www, const std::string& t) {
+        static const std::vector<std::uint8_t> kNone;
+        bool ok = www && !www->IsNetworkError() && !www->IsHttpError();
+        done(ok ? www->Data() : kNone, t);
+    };
+    auto& m = ResmgrNative::Instance();
+    if (state & ResState_UseLocal) {
+        if (logSource) GameLog::Info("(ResmgrNative) Load Asset {0} From Use Local ", name);
+        m.LoadFromShippedFiles(RelativePath(), tag, onLoad);
+        return true;
+    }
+    if (state & ResState_UseDownloaded) {
+        if (logSource) GameLog::Info("(ResmgrNative) Load Asset {0} From Use Downloaded", name);
+        m.LoadFromShippedFilesCache(RelativePath(), tag, onLoad);
+        return true;
+    }
+    // Stopped here rather than thrown across the resource manager's border.
+    GameLog::Error("这个资源不能加载 " + RelativePath());
+    return false;
+}
+
+void ResInfo::BeginLoadContentPack(std::string tag, PackageCallback onLoad) {
+    if (tag.empty()) tag = RelativePath();
+    auto self = shared_from_this();
+    bool started = FetchCurrent(tag, true, [self, onLoad](const std::vector<std::uint8_t>& bytes, const std::string& t) {
+        std::string error;
+        auto package = bytes.empty() ? nullptr : engine::ContentPackage::LoadFromBytes(bytes, &error);
+        if (package) {
+            TernGameLibs::GameLog::Info("(ResmgrNative) Load ContentPack Success " + t);
+        } else {
+            TernGameLibs::GameLog::Error("(ResmgrNative) Load ContentPack Failure " + t + " " + error);
+            self->state = ResState_UseRemote;
+        }
+        if (onLoad) onLoad(package, t);
+    });
+    if (!started && onLoad) onLoad(nullptr, tag);
+}
+
+void ResInfo::BeginLoadAssetData(std::string tag, BytesCallback onLoad) {
+    if (tag.empty()) tag = RelativePath();
+    bool started = FetchCurrent(tag, true, [onLoad](const std::vector<std::uint8_t>& bytes, const std::string& t) {
+        if (bytes.empty()) TernGameLibs::GameLog::Error("(ResmgrNative) Load ContentPack Failure " + t);
+        if (onLoad) onLoad(bytes.empty() ? std::nullopt : std::optional<std::vector<std::uint8_t>>(bytes), t);
+    });
+    if (!started && onLoad) onLoad(std::nullopt, tag);
+}
+
+void ResInfo::BeginLoadTextAsset(std::string tag, TextCallback onLoad) {
+    if (tag.empty()) tag = RelativePath();
+    auto self = shared_from_this();
+    bool started = FetchCurrent(tag, false, [self, onLoad](const std::vector<std::uint8_t>& bytes, const std::string& t) {
+        std::string text(bytes.begin(), bytes.end());
+        if (text.empty()) self->state = ResState_UseRemote;
+        if (onLoad) onLoad(text, t);
+    });
+    if (!started && onLoad) onLoad("", tag);
+}
+
+void ResInfo::BeginLoadString(std::string tag, TextCallback onLoad) {
+    if (tag.empty()) tag = RelativePath();
+    FetchCurrent(tag, false, [onLoad](const std::vector<std::uint8_t>& bytes, const std::string& t) {
+        if (!bytes.empty() && onLoad) onLoad(std::string(bytes.begin(), bytes.end()), t);
+    });
 }
 
 void ResInfo::Download(OnDown onDown, std::function<void(float)> onProgress, bool UpdateVerInfo) {

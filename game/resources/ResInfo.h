@@ -8,6 +8,10 @@
 
 #include "game/resources/ResState.h"
 
+namespace engine {
+class ContentPackage;
+}
+
 namespace TernGameRes {
 
 // One file entry of a group: where its current copy is loaded from and what it should be.
@@ -40,7 +44,21 @@ public:
     // A failure reports the request's own error and leaves the entry's copy as it was.
     void Download(OnDown onDown, std::function<void(float)> onProgress, bool UpdateVerInfo);
 
+    // Load the current copy (built-in or downloaded, as `state` says). A package that cannot be read, or
+    // an empty text, demotes the entry to the server's copy, so the next load downloads it again.
+    using PackageCallback = std::function<void(std::shared_ptr<engine::ContentPackage>, const std::string& tag)>;
+    using BytesCallback = std::function<void(const std::optional<std::vector<std::uint8_t>>&, const std::string& tag)>;
+    using TextCallback = std::function<void(const std::string& text, const std::string& tag)>;
+    void BeginLoadContentPack(std::string tag, PackageCallback onLoad);
+    void BeginLoadAssetData(std::string tag, BytesCallback onLoad);
+    void BeginLoadTextAsset(std::string tag, TextCallback onLoad);
+    void BeginLoadString(std::string tag, TextCallback onLoad);
+    std::string RelativePath() const { return group() + "/" + name; }
+
 private:
+    // Fetches the current copy; false (logged, nothing fetched) when the state allows no load.
+    bool FetchCurrent(const std::string& tag, bool logSource,
+                      std::function<void(const std::vector<std::uint8_t>& bytes, const std::string& tag)> done);
     static void StartDownload(std::shared_ptr<ResInfo> self, std::string expectedHash, std::int64_t expectedSize,
                               OnDown onDown, std::function<void(float)> onProgress, bool UpdateVerInfo, bool retried);
 };

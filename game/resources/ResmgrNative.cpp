@@ -3,7 +3,9 @@
 #include "engine/files/Files.h"
 #include "engine/net/Url.h"
 #include "engine/net/WebRequest.h"
+#include "game/resources/Const.h"
 #include "game/resources/FileUtility.h"
+#include "game/resources/ManifestText.h"
 #include "game/shell/GameLog.h"
 
 #include <algorithm>
@@ -286,6 +288,95 @@ void ResmgrNative::ClearTask(const std::string&) {
             ++it;
         }
     }
+}
+
+void ResmgrNative::LoadContentPack(const std::string& group, const std::string& path, const std::string& tag,
+                                   ResInfo::PackageCallback onLoad) {
+    if (CheckFileExist(group, path)) return GetResInfo(group, path)->BeginLoadContentPack(tag, std::move(onLoad));
+    if (onLoad) onLoad(nullptr, tag);
+}
+
+void ResmgrNative::LoadAssetData(const std::string& group, const std::string& path, const std::string& tag,
+                                 ResInfo::BytesCallback onLoad) {
+    if (CheckFileExist(group, path)) return GetResInfo(group, path)->BeginLoadAssetData(tag, std::move(onLoad));
+    if (onLoad) onLoad(std::nullopt, tag);
+}
+
+void ResmgrNative::LoadTextAsset(const std::string& group, const std::string& path, const std::string& tag,
+                                 ResInfo::TextCallback onLoad) {
+    if (CheckFileExist(group, path)) return GetResInfo(group, path)->BeginLoadTextAsset(tag, std::move(onLoad));
+    if (onLoad) onLoad("", tag);
+}
+
+void ResmgrNative::LoadContentPackAsync(const std::string& group, const std::string& path, const std::string& tag,
+                                        ResInfo::PackageCallback onLoad, ResProgressCallback onProgress) {
+    if (!CheckGroupExist(group)) {
+        if (onLoad) onLoad(nullptr, tag);
+        return;
+    }
+    if (CheckFileExist(group, path)) return GetResInfo(group, path)->BeginLoadContentPack(tag, std::move(onLoad));
+    if (CheckFileExist(Const::RES_GROUP(), path))
+        return GetResInfo(Const::RES_GROUP(), path)->BeginLoadContentPack(tag, std::move(onLoad));
+    Download(group, path, [this, group, path, tag, onLoad](ResInfo&, const std::optional<std::string>& error) {
+        if (error) {
+            if (onLoad) onLoad(nullptr, tag);
+            return;
+        }
+        GetResInfo(group, path)->BeginLoadContentPack(tag, onLoad);
+    }, std::move(onProgress));
+}
+
+void ResmgrNative::LoadAssetDataAsync(const std::string& group, const std::string& path, const std::string& tag,
+                                      ResInfo::BytesCallback onLoad, ResProgressCallback onProgress) {
+    if (!CheckGroupExist(group)) {
+        if (onLoad) onLoad(std::nullopt, tag);
+        return;
+    }
+    if (CheckFileExist(group, path)) return GetResInfo(group, path)->BeginLoadAssetData(tag, std::move(onLoad));
+    Download(group, path, [this, group, path, tag, onLoad](ResInfo&, const std::optional<std::string>& error) {
+        if (error) {
+            if (onLoad) onLoad(std::nullopt, tag);
+            return;
+        }
+        GetResInfo(group, path)->BeginLoadAssetData(tag, onLoad);
+    }, std::move(onProgress));
+}
+
+void ResmgrNative::LoadAssetTextAsync(const std::string& group, const std::string& path, const std::string& tag,
+                                      ResInfo::TextCallback onLoad, ResProgressCallback onProgress) {
+    if (!CheckGroupExist(group)) {
+        if (onLoad) onLoad("", tag);
+        return;
+    }
+    if (CheckFileExist(group, path)) return GetResInfo(group, path)->BeginLoadTextAsset(tag, std::move(onLoad));
+    Download(group, path, [this, group, path, tag, onLoad](ResInfo&, const std::optional<std::string>& error) {
+        if (error) {
+            if (onLoad) onLoad("", tag);
+            return;
+        }
+        GetResInfo(group, path)->BeginLoadTextAsset(tag, onLoad);
+    }, std::move(onProgress));
+}
+
+void ResmgrNative::Download(const std::string& group, const std::string& path, ResInfo::OnDown onDown,
+                            ResProgressCallback onProgress) {
+    auto g = verLocal ? verLocal->FindGroup(group) : nullptr;
+    if (!g || !IsSafeFileName(path)) {
+        GameLog::Error("(ResmgrNative) cannot download " + group + " " + path);
+        ResInfo none(group, "", path, "", 0);
+        if (onDown) onDown(none, std::string("no such group or path: ") + group + " " + path);
+        return;
+    }
+    GameLog::Info("(ResmgrNative )  Add ResInfo  {0} Path {1} ", group, path);
+    auto entry = g->listfiles.Find(path);
+    if (!entry) {
+        entry = g->MakeEntry(path, "", 0);
+        entry->state = ResState_UseRemote;
+        g->groupfilecount += 1;
+        g->listfiles.Set(path, entry);
+        GameLog::Info("remote:" + group + " " + path);
+    }
+    entry->Download(std::move(onDown), std::move(onProgress), true);
 }
 
 void ResmgrNative::Finished(std::unique_ptr<DownTaskRunner> runner, bool gaveUp) {

@@ -80,6 +80,23 @@ public:
     // put in place of "{0}".
     std::string RemoteUrl(const std::string& path) const;
 
+    // Loads by (group, path) of device copies only: an entry without one answers at once with nothing.
+    void LoadContentPack(const std::string& group, const std::string& path, const std::string& tag,
+                         ResInfo::PackageCallback onLoad);
+    void LoadAssetData(const std::string& group, const std::string& path, const std::string& tag,
+                       ResInfo::BytesCallback onLoad);
+    void LoadTextAsset(const std::string& group, const std::string& path, const std::string& tag,
+                       ResInfo::TextCallback onLoad);
+    // The same, downloading the file first when only the server has it.
+    void LoadContentPackAsync(const std::string& group, const std::string& path, const std::string& tag,
+                              ResInfo::PackageCallback onLoad, ResProgressCallback onProgress);
+    void LoadAssetDataAsync(const std::string& group, const std::string& path, const std::string& tag,
+                            ResInfo::BytesCallback onLoad, ResProgressCallback onProgress);
+    void LoadAssetTextAsync(const std::string& group, const std::string& path, const std::string& tag,
+                            ResInfo::TextCallback onLoad, ResProgressCallback onProgress);
+    void Download(const std::string& group, const std::string& path, ResInfo::OnDown onDown,
+                  ResProgressCallback onProgress);
+
     void Update(float deltaTime);
 
 private:

@@ -1,6 +1,11 @@
 #include "game/resources/UpdateHelper.h"
 
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/Mp3Decoder.h"
+#include "engine/files/ContentPackage.h"
 #include "engine/net/WebRequestManager.h"
+#include "game/resources/NoteAssetManager.h"
+#include "game/resources/SoundAssetManager.h"
 #include "game/resources/Const.h"
 #include "game/resources/ResmgrNative.h"
 #include "game/shell/GameLog.h"
@@ -9,8 +14,36 @@ namespace TernGameRes {
 
 using TernGameLibs::GameLog;
 
+void UpdateHelper::InstallRemoteFetch() {
+    NoteAssetManager::Instance().SetRemoteFetch([](const std::string& groupPath, const std::string& shortName,
+                                                   ProgressCallback onProgress,
+                                                   std::function<void(std::optional<std::string>)> done) {
+        ResmgrNative::Instance().LoadAssetTextAsync(
+            Const::RES_GROUP1, groupPath, shortName,
+            [done](const std::string& text, const std::string&) {
+                done(text.empty() ? std::nullopt : std::optional<std::string>(text));
+            },
+            std::move(onProgress));
+    });
+    SoundAssetManager::Instance().SetRemoteFetch([](const std::string& groupPath, const std::string& shortName,
+                                                    ProgressCallback onProgress, std::function<void(ClipPtr)> done) {
+        ResmgrNative::Instance().LoadContentPackAsync(
+            Const::RES_GROUP1, groupPath, shortName,
+            [done, shortName](std::shared_ptr<engine::ContentPackage> package, const std::string&) {
+                if (!package) return done(nullptr);
+                ClipPtr clip;
+                if (auto bytes = package->LoadBytes(shortName))
+                    clip = engine::Mp3Decoder::DecodeBytes(*bytes, shortName, engine::AudioDevice::Current().GetFrequency());
+                package->Unload(); // the clip lives on without its package
+                done(clip);
+            },
+            std::move(onProgress));
+    });
+}
+
 void UpdateHelper::BeginUpdate(const std::string& remoteUrl, const std::vector<std::string>& resGroup,
                                std::int32_t maxTaskCount, bool checkUpdate) {
+    InstallRemoteFetch();
     StartRoutine(_BeginUpdate(remoteUrl, resGroup, maxTaskCount, checkUpdate));
 }
 

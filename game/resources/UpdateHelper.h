@@ -24,6 +24,8 @@ public:
     void Update() override;
 
     bool Waiting() const { return m_wait; }
+    // Lets the note and sound asset managers ask the content groups for what is not built in.
+    static void InstallRemoteFetch();
 
 private:
     engine::Routine _BeginUpdate(std::string remoteUrl, std::vector<std::string> resGroup, std::int32_t maxTaskCount,

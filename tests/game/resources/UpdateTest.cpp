@@ -3,13 +3,20 @@
 #include <csignal>
 #include <fstream>
 #include <sys/resource.h>
+#include <zip.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/files/Crypto.h"
+#include "engine/files/Files.h"
 #include "engine/files/Paths.h"
 #include "engine/net/WebRequestManager.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/NullAudioDevice.h"
+#include "engine/files/ContentPackage.h"
 #include "game/resources/Const.h"
+#include "game/resources/NoteAssetManager.h"
+#include "game/resources/SoundAssetManager.h"
 #include "game/resources/ResmgrNative.h"
 #include "game/resources/UpdateHelper.h"
 #include "tests/engine/files/TempFolder.h"
@@ -208,6 +215,115 @@ TEST_F(UpdateTest, AFullDiskKeepsTheOldCopyAndDropsThePart) {
     EXPECT_FALSE(fs::exists(Cache() / "game-7/tables/a.txt.temp"));
     EXPECT_EQ(ResmgrNative::Instance().GetResInfo("game-7", "tables/a.txt")->state, ResState_UseLocal);
     EXPECT_TRUE(log.Contains("cannot write"));
+}
+
+// A chart and a sound only the server has: fetched on first use, checked, cached, and read from the
+// cache on the next start with the server gone.
+TEST_F(UpdateTest, ServedChartsAndSoundsLoadOnFirstUseAndFromTheCacheAfter) {
+    engine::NullAudioDevice device;
+    engine::AudioDevice::SetCurrent(&device);
+    auto mp3 = engine::ReadFileBytes(std::string(TT_BINARY_DIR) + "/generated/Sounds/SoundFX/cheer.mp3");
+    ASSERT_TRUE(mp3) << "the build synthesises the sound effects";
+    // A package made the way tools/contentpack makes one.
+    std::string package;
+    {
+        auto zipped = [&] {
+            zip_error_t err;
+            zip_error_init(&err);
+            zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &err);
+            zip_t* z = zip_open_from_source(buffer, ZIP_TRUNCATE, &err);
+            zip_source_keep(buffer);
+            zip_file_add(z, "Song02.mp3", zip_source_buffer(z, mp3->data(), mp3->size(), 0), 0);
+            zip_close(z);
+            zip_stat_t st;
+            zip_source_stat(buffer, &st);
+            std::string out(static_cast<size_t>(st.size), '\0');
+            zip_source_open(buffer);
+            zip_source_read(buffer, out.data(), out.size());
+            zip_source_close(buffer);
+            zip_source_free(buffer);
+            zip_error_fini(&err);
+            return out;
+        }();
+        package = zipped;
+    }
+    std::string chart = "0\t1000\n";
+    // The build ships the group (empty here): a stored group the build does not know is not kept.
+    std::string shippedResources = "Ver:1|FileCount:0\n";
+    Put(Shipped() / "resources.ver.txt", shippedResources);
+    Put(Shipped() / "config/allver-7.ver.txt",
+        Slurp(Shipped() / "config/allver-7.ver.txt") + "resources||" + Hash(shippedResources) + "|0\n");
+    std::string resources = "Ver:2|FileCount:2\nnotes/song02.txt|" + Hash(chart) + "|" + std::to_string(chart.size()) +
+                            "\nsounds/Song02|" + Hash(package) + "|" + std::to_string(package.size()) + "\n";
+    std::string game = "Ver:2|FileCount:0\n";
+    server.Serve("/config/allver-7.ver.txt", "Ver:2\ngame-7||" + Hash(game) + "|0\nresources||" + Hash(resources) + "|2\n");
+    server.Serve("/game-7.ver.txt", game);
+    server.Serve("/resources.ver.txt", resources);
+    server.Serve("/resources/notes/song02.txt", chart);
+    server.Serve("/resources/sounds/song02", package); // extensionless names are asked for lower-cased
+
+    auto finished = RunUpdate(true, -1, 200);
+    ASSERT_EQ(finished.size(), 1u);
+    {
+        engine::World world;
+        std::vector<int> notes, sounds;
+        NoteAssetManager::Instance().Preload({"song02"}, [&](int i) { notes.push_back(i); });
+        SoundAssetManager::Instance().Preload({"Song02"}, [&](int i) { sounds.push_back(i); });
+        for (int i = 0; i < 300 && (notes.empty() || sounds.empty()); ++i) {
+            engine::WebRequestManager::Instance().Wait(1);
+            engine::WebRequestManager::Instance().Poll();
+            ResmgrNative::Instance().Update(0.02f);
+        }
+        EXPECT_EQ(notes, std::vector<int>{0});
+        EXPECT_EQ(sounds, std::vector<int>{0});
+        EXPECT_EQ(NoteAssetManager::Instance().Load("song02").value_or(""), chart);
+        EXPECT_TRUE(SoundAssetManager::Instance().IsLoaded("Song02"));
+    }
+    EXPECT_EQ(Slurp(Cache() / "resources/notes/song02.txt"), chart);
+    EXPECT_EQ(ResmgrNative::Instance().GetResInfo("resources", "sounds/Song02")->state, ResState_UseDownloaded);
+    size_t served = server.Requests("/resources/notes/song02.txt").size();
+
+    // Next start, server down: the cached copy is used and nothing is asked for.
+    ResmgrNative::DestroyInstance();
+    NoteAssetManager::DestroyInstance();
+    SoundAssetManager::DestroyInstance();
+    auto again = RunUpdate(false, -1, 100);
+    ASSERT_EQ(again.size(), 1u);
+    std::optional<std::string> text;
+    ResmgrNative::Instance().LoadAssetTextAsync("resources", "notes/song02.txt", "",
+                                                [&](const std::string& t, const std::string&) { text = t; }, nullptr);
+    for (int i = 0; i < 100 && !text; ++i) {
+        engine::WebRequestManager::Instance().Poll();
+        ResmgrNative::Instance().Update(0.02f);
+    }
+    EXPECT_EQ(text.value_or(""), chart);
+    EXPECT_EQ(server.Requests("/resources/notes/song02.txt").size(), served);
+    NoteAssetManager::DestroyInstance();
+    SoundAssetManager::DestroyInstance();
+    engine::AudioDevice::SetCurrent(nullptr);
+}
+
+TEST_F(UpdateTest, APackageThatCannotBeReadIsDemotedToTheServersCopy) {
+    std::string resources = "Ver:1|FileCount:1\nsounds/broken|" + Hash("not a zip") + "|9\n";
+    Put(Shipped() / "resources.ver.txt", resources);
+    Put(Shipped() / "resources/sounds/broken", "not a zip");
+    std::string list = Slurp(Shipped() / "config/allver-7.ver.txt");
+    Put(Shipped() / "config/allver-7.ver.txt", list + "resources||" + Hash(resources) + "|1\n");
+    RunUpdate(false, -1, 100);
+    auto& m = ResmgrNative::Instance();
+    bool called = false;
+    engine::LogCapture log;
+    m.LoadContentPack("resources", "sounds/broken", "", [&](std::shared_ptr<engine::ContentPackage> p, const std::string&) {
+        called = true;
+        EXPECT_FALSE(p);
+    });
+    for (int i = 0; i < 100 && !called; ++i) {
+        engine::WebRequestManager::Instance().Poll();
+        m.Update(0.02f);
+    }
+    EXPECT_TRUE(called);
+    EXPECT_EQ(m.GetResInfo("resources", "sounds/broken")->state, ResState_UseRemote);
+    EXPECT_TRUE(log.Contains("Load ContentPack Failure"));
 }
 
 } // namespace
