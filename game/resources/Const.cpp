@@ -27,6 +27,15 @@ void Const::SetVerCode() {
     VerCode = v.is_string() ? v.get<std::string>() : v.dump();
 }
 
+std::string Const::RemoteUrlSetting(bool ios) {
+    auto text = engine::Resources::LoadText("LocalData/Config");
+    if (!text) return {};
+    auto json = nlohmann::json::parse(*text, nullptr, false);
+    const char* key = ios ? "IOSRemoteUrl" : "ANDRemoteUrl";
+    if (json.is_discarded() || !json.is_object() || !json.contains(key) || !json[key].is_string()) return {};
+    return json[key].get<std::string>();
+}
+
 std::string Const::RES_VER() {
     if (VerCode.empty()) SetVerCode();
     return "-" + VerCode;

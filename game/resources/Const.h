@@ -20,6 +20,9 @@ public:
 
     // Reads "VerCode" of the built-in "LocalData/Config".
     static void SetVerCode();
+    // The content server setting of "LocalData/Config" ("ANDRemoteUrl"; "IOSRemoteUrl" on iOS), "" when
+    // there is none.
+    static std::string RemoteUrlSetting(bool ios = false);
 };
 
 } // namespace TernGameRes
