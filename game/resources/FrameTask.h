@@ -1,8 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace engine {
+class ContentPackage;
+}
 
 namespace TernGameRes {
 
@@ -23,6 +28,18 @@ class FrameTaskBytes : public FrameTask {
 public:
     std::function<void(const std::vector<std::uint8_t>& bytes, const std::string& tag)> onload;
     FrameState Update() override;
+};
+
+// Reads a cached file and makes a content package of it: the read and the making on one frame, the
+// answer on the next, so one package starts and one finishes per frame.
+class FrameTaskContentPack : public FrameTask {
+public:
+    std::shared_ptr<engine::ContentPackage> request; // empty until made
+    std::function<void(std::shared_ptr<engine::ContentPackage>, const std::string& tag)> onload;
+    FrameState Update() override;
+
+private:
+    bool m_started = false;
 };
 
 } // namespace TernGameRes

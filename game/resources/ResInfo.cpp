@@ -122,6 +122,7 @@ void ResInfo::Download(OnDown onDown, std::function<void(float)> onProgress, boo
 void ResInfo::StartDownload(std::shared_ptr<ResInfo> self, std::string expectedHash, std::int64_t expectedSize,
                             OnDown onDown, std::function<void(float)> onProgress, bool UpdateVerInfo, bool retried) {
     std::string relative = self->group() + "/" + self->name;
+    const bool sized = self->size > 0;
     auto onLoad = [=](engine::WebRequest* www, const std::string&) {
         std::optional<std::string> error;
         auto* sink = www ? dynamic_cast<DownloadTaskHandler*>(www->GetDownloadHandler()) : nullptr;
@@ -133,7 +134,8 @@ void ResInfo::StartDownload(std::shared_ptr<ResInfo> self, std::string expectedH
                 StartDownload(self, expectedHash, expectedSize, onDown, onProgress, UpdateVerInfo, true);
                 return;
             }
-            error = www->Error();
+            // An entry with a size from a manifest reports what went wrong; one without keeps its old text.
+            error = sized ? www->Error() : "下载size==0" + www->Url();
         } else {
             const auto& data = www->Data();
             self->size = static_cast<std::int32_t>(data.size());

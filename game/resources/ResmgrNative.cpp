@@ -276,6 +276,17 @@ void ResmgrNative::LoadBytesFromCache(const std::string& path, const std::string
     taskState.taskcount += 1;
 }
 
+void ResmgrNative::LoadContentPackFromCache(
+    const std::string& path, const std::string& tag,
+    std::function<void(std::shared_ptr<engine::ContentPackage>, const std::string&)> onLoad) {
+    auto t = std::make_unique<FrameTaskContentPack>();
+    t->path = path;
+    t->tag = tag;
+    t->onload = std::move(onLoad);
+    frametask.push_back(std::move(t));
+    taskState.taskcount += 1;
+}
+
 void ResmgrNative::ClearTask(const std::string&) {
     for (const auto& t : task) taskList.erase(t->url);
     task.clear();

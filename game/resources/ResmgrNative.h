@@ -73,6 +73,8 @@ public:
     bool SaveToCache(const std::string& path, const std::vector<std::uint8_t>& data) const;
     void LoadBytesFromCache(const std::string& path, const std::string& tag,
                             std::function<void(const std::vector<std::uint8_t>&, const std::string&)> onLoad);
+    void LoadContentPackFromCache(const std::string& path, const std::string& tag,
+                                  std::function<void(std::shared_ptr<engine::ContentPackage>, const std::string&)> onLoad);
     void WaitForTaskFinish(std::function<void()> finish) { TaskFinish.push_back(std::move(finish)); }
     void ClearTask(const std::string& exclude = "");
     void SetCacheUrl(const std::string& url) { cacheurl = url; }

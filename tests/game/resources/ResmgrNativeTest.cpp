@@ -3,14 +3,17 @@
 #include <fstream>
 
 #include "engine/core/Log.h"
+#include "engine/files/ContentPackage.h"
 #include "engine/files/Crypto.h"
 #include "engine/files/Paths.h"
 #include "engine/net/WebRequest.h"
 #include "engine/net/WebRequestManager.h"
 #include "game/resources/Const.h"
 #include "game/resources/ResmgrNative.h"
+#include "game/resources/ResourceManager.h"
 #include "tests/engine/files/TempFolder.h"
 #include "tests/support/FaultServer.h"
+#include "tools/contentpack/ContentPack.h"
 
 using namespace TernGameRes;
 using tt::test::FaultServer;
@@ -262,6 +265,64 @@ TEST_F(ResmgrNativeTest, BadSettingsAreRefusedAndAddressesAreBuiltSafely) {
     }, nullptr, true);
     EXPECT_TRUE(answered);
     EXPECT_EQ(m.taskCount(), 0);
+}
+
+} // namespace
+
+
+namespace {
+
+TEST_F(ResmgrNativeTest, CachedPackagesAreMadeOnOneFrameAndHandedOutOnTheNext) {
+    std::string error;
+    auto zip = contentpack::MakePackage({{"clip.txt", {'h', 'i'}}}, error);
+    ASSERT_TRUE(zip) << error;
+    Put(Cache() / "resources/sounds/clip", std::string(zip->begin(), zip->end()));
+    Put(Cache() / "resources/raw.bin", "raw");
+    auto& m = ResmgrNative::Instance();
+    std::shared_ptr<engine::ContentPackage> package;
+    std::vector<std::uint8_t> raw;
+    int answers = 0;
+    m.LoadContentPackFromCache("resources/sounds/clip", "t", [&](std::shared_ptr<engine::ContentPackage> p, const std::string&) {
+        package = p;
+        ++answers;
+    });
+    m.LoadBytesFromCache("resources/raw.bin", "t", [&](const std::vector<std::uint8_t>& b, const std::string&) {
+        raw = b;
+        ++answers;
+    });
+    m.Update(0.02f); // the package is made: nothing else this frame
+    EXPECT_EQ(answers, 0);
+    m.Update(0.02f); // handed out
+    EXPECT_EQ(answers, 1);
+    ASSERT_TRUE(package);
+    EXPECT_EQ(package->LoadText("clip").value_or(""), "hi");
+    m.Update(0.02f);
+    EXPECT_EQ(raw, (std::vector<std::uint8_t>{'r', 'a', 'w'}));
+    EXPECT_EQ(m.taskState.ToString(), "2/2");
+}
+
+TEST_F(ResmgrNativeTest, TheStaticPackageCacheKeepsWhatMayNotBeUnloaded) {
+    std::string error;
+    auto zip = contentpack::MakePackage({{"a.txt", {'a'}}}, error);
+    ResourceManager::mLoadedContentPacks["keep"] = engine::ContentPackage::LoadFromBytes(*zip);
+    ResourceManager::mDontUnloadContentPacks["keep"] = ResourceManager::mLoadedContentPacks["keep"];
+    ResourceManager::mLoadedContentPacks["drop"] = engine::ContentPackage::LoadFromBytes(*zip);
+    EXPECT_EQ(ResourceManager::LoadAssetText("KEEP", "a").value_or(""), "a") << "paths are looked up lower-cased";
+    ResourceManager::UnloadAllAssetBunblde();
+    EXPECT_TRUE(ResourceManager::GetContentPackInfo("keep"));
+    engine::LogCapture log;
+    EXPECT_FALSE(ResourceManager::GetLoadedContentPack("drop"));
+    EXPECT_TRUE(log.Contains("Fail to load bundle, drop"));
+    ResourceManager::UnloadContentPack("keep", true);
+    EXPECT_FALSE(ResourceManager::GetContentPackInfo("keep"));
+    // The group it asks for is not one the start-up requests: the answer is none, at once.
+    int answers = 0;
+    ResourceManager::LoadContentPackAsync("sounds/x", [&](PackagePtr p) {
+        ++answers;
+        EXPECT_FALSE(p);
+    });
+    EXPECT_EQ(answers, 1);
+    EXPECT_TRUE(ResourceManager::mLoadingContentPacks.empty());
 }
 
 } // namespace
