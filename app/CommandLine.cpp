@@ -8,7 +8,8 @@ namespace {
 // Options that take a value; the rest are switches.
 const std::set<std::string> kValued = {"--chart",      "--bpm",    "--steer", "--data-dir", "--level",
                                        "--screenshot", "--frames", "--songs", "--width",    "--height", "--tour", "--ads",
-                                       "--since",      "--name",   "--consent", "--language"};
+                                       "--since",      "--name",   "--consent", "--language",
+                                       "--content-url"};
 const std::set<std::string> kSwitches = {"--help", "--json", "--headless", "--verbose", "--autoplay"};
 } // namespace
 
@@ -96,6 +97,8 @@ Options:
   --screenshot FILE        render offscreen and write a PNG after --frames N frames (default 60)
   --width W --height H     window or screenshot size in pixels (default 540 x 960)
   --data-dir DIR           the writable data folder (also TEMPOTRAIL_DATA_DIR)
+  --content-url URL        the content server, with {0} where the file's path goes (also
+                           TEMPOTRAIL_CONTENT_URL; default: the configured one, for runs that keep data)
   --verbose                echo the whole game log on stderr (else it only goes to the log file)
   --help                   this text
 )";

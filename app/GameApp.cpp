@@ -9,7 +9,9 @@
 #include "game/data/LanguagesManager.h"
 #include "game/data/TablePreloader.h"
 #include "game/level/GameManager.h"
+#include "game/resources/Const.h"
 #include "game/resources/SoundAssetManager.h"
+#include "game/resources/UpdateHelper.h"
 #include "game/shell/GlobalFunc.h"
 #include "game/shell/MainScript.h"
 #include "game/ui/GameScreens.h"
@@ -47,6 +49,15 @@ void GameApp::Begin() {
 }
 
 engine::Routine GameApp::StartUp() {
+    if (!m_contentUrl.empty()) {
+        // Changed game content first, at most 5 s; the rest downloads on first use.
+        TernGameRes::Const::SetVerCode();
+        auto* updater = TernGameRes::UpdateHelper::Instance();
+        updater->OnDownLoadFinish.push_back([this] { m_updated = true; });
+        updater->BeginUpdate(m_contentUrl, {TernGameRes::Const::RES_GROUP(), TernGameRes::Const::RES_GROUP1}, 5, true);
+        while (!m_updated)
+            co_await engine::NextFrame();
+    }
     m_tables = std::make_unique<TernGames::TablePreloader>();
     TernGames::TablePreloader* tables = m_tables.get();
     tables->OnLoadingTables.Add([tables](int remaining) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "engine/core/Routine.h"
 
@@ -22,6 +23,9 @@ public:
     GameApp(const GameApp&) = delete;
     GameApp& operator=(const GameApp&) = delete;
 
+    // The start-up first updates content from this server ("{0}" where the path goes); unset, the game
+    // runs on its built-in content alone.
+    void SetContentUrl(std::string url) { m_contentUrl = std::move(url); }
     void Begin();
     bool GameSceneLoaded() const { return m_gameLoaded; }
 
@@ -34,4 +38,6 @@ private:
     std::unique_ptr<TernGames::TablePreloader> m_tables;
     engine::GameObject* m_driver = nullptr;
     bool m_gameLoaded = false;
+    std::string m_contentUrl;
+    bool m_updated = false;
 };

@@ -43,6 +43,7 @@ int RunHeadlessGame(const GameOptions& o) {
     TernGameLibs::InputManager::SetControllerKind(TernGameLibs::InputManager::ControllerKind::Touch);
     ScriptedSteering steering(world);
     GameApp game(world);
+    game.SetContentUrl(o.contentUrl);
     game.Begin();
     AutoPlay autoplay(world, steering, o.songs);
     autoplay.SetConsentAnswer(o.allowTracking);
@@ -104,6 +105,7 @@ int RunGame(const GameOptions& o) {
                                                                : TernGameLibs::InputManager::ControllerKind::Mouse);
         ScriptedSteering steering(world);
         GameApp game(world);
+        game.SetContentUrl(o.contentUrl);
         game.Begin();
         std::unique_ptr<AutoPlay> driver;
         if (autoplay) driver = std::make_unique<AutoPlay>(world, steering, o.songs, shot ? nullptr : stdout);

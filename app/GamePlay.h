@@ -13,6 +13,7 @@ struct GameOptions {
     std::string ads;         // rewarded-advert outcome for this run: granted, denied or unavailable
     bool verbose = false;    // the game log is echoed on stderr
     bool allowTracking = true; // with autoplay: the answer to the tracking-consent question
+    std::string contentUrl;  // the content server, "{0}" where the path goes; empty: built-in content only
 };
 
 // The whole game: start-up, the song list, levels and their screens, in a window, offscreen for a

@@ -10,6 +10,7 @@
 #include "app/WindowPlay.h"
 #include "engine/core/Log.h"
 #include "game/data/LanguagesManager.h"
+#include "game/resources/Const.h"
 
 namespace {
 bool HasDisplay() {
@@ -116,5 +117,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     g.allowTracking = consent == "allow";
+    // Content comes from the server only for runs that keep a data folder to cache it in.
+    const char* envUrl = std::getenv("TEMPOTRAIL_CONTENT_URL");
+    std::string url = cl.Get("--content-url").value_or(envUrl ? envUrl : "");
+    const bool keepsData = !dataDir.empty() || (windowed && g.screenshot.empty());
+    if (url.empty() && keepsData) url = TernGameRes::Const::RemoteUrlSetting();
+    if (!url.empty() && !keepsData) {
+        std::fputs("tempotrail: --content-url needs --data-dir for a headless or screenshot run; using built-in "
+                   "content\n", stderr);
+        url.clear();
+    }
+    g.contentUrl = url;
     return RunGame(g);
 }

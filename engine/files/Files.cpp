@@ -109,9 +109,9 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const fs::path& path) {
     return ReadWhole<std::vector<std::uint8_t>>(path);
 }
 
-bool WriteFileAtomic(const fs::path& path, std::string_view bytes) {
+bool TryWriteFileAtomic(const fs::path& path, std::string_view bytes, std::string& error) {
     if (path.empty() || !path.has_filename()) {
-        LogFailure("write", path, "no file name");
+        error = "no file name";
         return false;
     }
     fs::path dir = path.parent_path();
@@ -125,14 +125,14 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes) {
     std::string temp = (dir / name).string();
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
-        LogFailure("write", path, ErrorText(errno));
+        error = ErrorText(errno);
         return false;
     }
 
     auto abandon = [&](int err) {
         if (fd >= 0) ::close(fd);
         ::unlink(temp.c_str());
-        LogFailure("write", path, ErrorText(err));
+        error = ErrorText(err);
         return false;
     };
 
@@ -156,6 +156,13 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes) {
         ::close(dirFd);
     }
     return true;
+}
+
+bool WriteFileAtomic(const fs::path& path, std::string_view bytes) {
+    std::string error;
+    if (TryWriteFileAtomic(path, bytes, error)) return true;
+    LogFailure("write", path, error);
+    return false;
 }
 
 bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes) {

@@ -25,6 +25,8 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::pa
 // stays and the temporary is removed.
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 bool WriteFileAtomic(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// The same without a log line: the error's text comes back for the caller to report in its own words.
+bool TryWriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
 // True when the folder exists afterwards.
 bool CreateDirectories(const std::filesystem::path& path);

@@ -1,0 +1,114 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/resources/DownTask.h"
+#include "game/resources/DownTaskRunner.h"
+#include "game/resources/FrameTask.h"
+#include "game/resources/IResLoader.h"
+#include "game/resources/LocalVersion.h"
+#include "game/resources/RemoteVersion.h"
+#include "game/resources/TaskState.h"
+#include "game/shell/Singleton.h"
+
+namespace TernGameRes {
+
+// The one resource manager: the local and remote version views, the request queue run by at most
+// taskMaxCount runners, and the frame tasks. Everything runs on the main thread inside Update, which the
+// update driver calls once a frame after the network poll.
+class ResmgrNative : public IResLoader, public TernGameLibs::Singleton<ResmgrNative> {
+public:
+    using OnInit = std::function<void(const std::optional<std::string>& error)>;
+
+    ResmgrNative();
+    ~ResmgrNative() override;
+
+    std::deque<std::shared_ptr<DownTask>> task;
+    std::vector<std::unique_ptr<DownTaskRunner>> runners;
+    std::vector<std::unique_ptr<FrameTask>> frametask;
+    std::map<std::string, std::shared_ptr<DownTask>> taskList;
+    std::string localurl;
+    std::string remoteurl; // "{0}" receives the relative path; empty: no server
+    std::string cacheurl;
+    std::int32_t taskMaxCount = 5;
+    bool checkRemote = false;
+    bool taskFinished = true;
+    std::unique_ptr<LocalVersion> verLocal;
+    std::unique_ptr<RemoteVersion> verRemote;
+    TaskState taskState;
+    std::vector<std::function<void()>> TaskFinish;
+
+    // How long the start-up waits for the server's view before going on with the local one.
+    static constexpr float kRemoteWait = 3.0f;
+
+    void BeginInit(const std::string& remoteURL, OnInit onInit, const std::vector<std::string>& groups,
+                   std::int32_t taskMaxCount, bool checkRemote);
+    std::vector<ResInfoPtr> GetNeedDownloadRes(const std::vector<std::string>& groups) const;
+    ResInfoPtr GetResInfo(const std::string& group, const std::string& path) const;
+    bool CheckGroupExist(const std::string& group) const;
+    bool CheckResInfoExist(const std::string& group, const std::string& path) const;
+    bool CheckFileExist(const std::string& group, const std::string& path) const;
+    bool CheckFileExistCache(const std::string& group, const std::string& path) const;
+    std::string ToString() const;
+    int taskCount() const { return static_cast<int>(task.size()); }
+    int runnerCount() const { return static_cast<int>(runners.size()); }
+
+    void Load(const std::string& url, const std::string& path, const std::string& tag, ResLoadCallback onLoad,
+              ResProgressCallback onProgress, bool download, const std::string& expectedHash = "",
+              std::int64_t expectedSize = -1);
+    void LoadFromShippedFiles(const std::string& path, const std::string& tag, ResLoadCallback onLoad) override;
+    void LoadFromShippedFilesCache(const std::string& path, const std::string& tag, ResLoadCallback onLoad);
+    void LoadFromRemote(const std::string& path, const std::string& tag, ResLoadCallback onLoad,
+                        ResProgressCallback onProgress, bool download) override;
+    // A download checked against the manifest's hash and size before it is moved into place.
+    void DownloadFromRemote(const std::string& path, const std::string& tag, ResLoadCallback onLoad,
+                            ResProgressCallback onProgress, const std::string& expectedHash, std::int64_t expectedSize);
+    std::optional<std::vector<std::uint8_t>> LoadFromCacheDirect(const std::string& path) const;
+    bool SaveToCache(const std::string& path, const std::vector<std::uint8_t>& data) const;
+    void LoadBytesFromCache(const std::string& path, const std::string& tag,
+                            std::function<void(const std::vector<std::uint8_t>&, const std::string&)> onLoad);
+    void LoadContentPackFromCache(const std::string& path, const std::string& tag,
+                                  std::function<void(std::shared_ptr<engine::ContentPackage>, const std::string&)> onLoad);
+    void WaitForTaskFinish(std::function<void()> finish) { TaskFinish.push_back(std::move(finish)); }
+    void ClearTask(const std::string& exclude = "");
+    void SetCacheUrl(const std::string& url) { cacheurl = url; }
+    // The remote address of a relative path: lower-cased when it has no extension, percent-encoded,
+    // put in place of "{0}".
+    std::string RemoteUrl(const std::string& path) const;
+
+    // Loads by (group, path) of device copies only: an entry without one answers at once with nothing.
+    void LoadContentPack(const std::string& group, const std::string& path, const std::string& tag,
+                         ResInfo::PackageCallback onLoad);
+    void LoadAssetData(const std::string& group, const std::string& path, const std::string& tag,
+                       ResInfo::BytesCallback onLoad);
+    void LoadTextAsset(const std::string& group, const std::string& path, const std::string& tag,
+                       ResInfo::TextCallback onLoad);
+    // The same, downloading the file first when only the server has it.
+    void LoadContentPackAsync(const std::string& group, const std::string& path, const std::string& tag,
+                              ResInfo::PackageCallback onLoad, ResProgressCallback onProgress);
+    void LoadAssetDataAsync(const std::string& group, const std::string& path, const std::string& tag,
+                            ResInfo::BytesCallback onLoad, ResProgressCallback onProgress);
+    void LoadAssetTextAsync(const std::string& group, const std::string& path, const std::string& tag,
+                            ResInfo::TextCallback onLoad, ResProgressCallback onProgress);
+    void Download(const std::string& group, const std::string& path, ResInfo::OnDown onDown,
+                  ResProgressCallback onProgress);
+
+    void Update(float deltaTime);
+
+private:
+    void CompareVersions(const std::vector<std::string>& groups);
+    void Finished(std::unique_ptr<DownTaskRunner> runner, bool gaveUp);
+
+    OnInit m_onInit;
+    std::vector<std::string> m_groups;
+    bool m_waitingForRemote = false;
+    float m_waitLeft = 0;
+};
+
+} // namespace TernGameRes

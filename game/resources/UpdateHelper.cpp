@@ -1,0 +1,93 @@
+#include "game/resources/UpdateHelper.h"
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/Mp3Decoder.h"
+#include "engine/files/ContentPackage.h"
+#include "engine/net/WebRequestManager.h"
+#include "game/resources/NoteAssetManager.h"
+#include "game/resources/SoundAssetManager.h"
+#include "game/resources/Const.h"
+#include "game/resources/ResmgrNative.h"
+#include "game/shell/GameLog.h"
+
+namespace TernGameRes {
+
+using TernGameLibs::GameLog;
+
+void UpdateHelper::InstallRemoteFetch() {
+    NoteAssetManager::Instance().SetRemoteFetch([](const std::string& groupPath, const std::string& shortName,
+                                                   ProgressCallback onProgress,
+                                                   std::function<void(std::optional<std::string>)> done) {
+        ResmgrNative::Instance().LoadAssetTextAsync(
+            Const::RES_GROUP1, groupPath, shortName,
+            [done](const std::string& text, const std::string&) {
+                done(text.empty() ? std::nullopt : std::optional<std::string>(text));
+            },
+            std::move(onProgress));
+    });
+    SoundAssetManager::Instance().SetRemoteFetch([](const std::string& groupPath, const std::string& shortName,
+                                                    ProgressCallback onProgress, std::function<void(ClipPtr)> done) {
+        ResmgrNative::Instance().LoadContentPackAsync(
+            Const::RES_GROUP1, groupPath, shortName,
+            [done, shortName](std::shared_ptr<engine::ContentPackage> package, const std::string&) {
+                if (!package) return done(nullptr);
+                ClipPtr clip;
+                if (auto bytes = package->LoadBytes(shortName))
+                    clip = engine::Mp3Decoder::DecodeBytes(*bytes, shortName, engine::AudioDevice::Current().GetFrequency());
+                package->Unload(); // the clip lives on without its package
+                done(clip);
+            },
+            std::move(onProgress));
+    });
+}
+
+void UpdateHelper::BeginUpdate(const std::string& remoteUrl, const std::vector<std::string>& resGroup,
+                               std::int32_t maxTaskCount, bool checkUpdate) {
+    InstallRemoteFetch();
+    StartRoutine(_BeginUpdate(remoteUrl, resGroup, maxTaskCount, checkUpdate));
+}
+
+engine::Routine UpdateHelper::_BeginUpdate(std::string remoteUrl, std::vector<std::string> resGroup,
+                                           std::int32_t maxTaskCount, bool checkUpdate) {
+    m_wait = true;
+    auto& m = ResmgrNative::Instance();
+    m.BeginInit(
+        remoteUrl,
+        [this](const std::optional<std::string>&) {
+            // Called once or twice (after the server's late answer too); either way the game group's
+            // pending downloads start, those left from an earlier run included.
+            auto& mgr = ResmgrNative::Instance();
+            for (const auto& entry : mgr.GetNeedDownloadRes({Const::RES_GROUP()}))
+                entry->Download(
+                    [](ResInfo&, const std::optional<std::string>& error) {
+                        if (error) GameLog::Info(*error);
+                    },
+                    nullptr, true);
+            mgr.WaitForTaskFinish([this] {
+                m_wait = false;
+                GameLog::Info("(ResmgrNative)Finish Update ");
+            });
+        },
+        resGroup, maxTaskCount, checkUpdate);
+    float budget = kBudget;
+    while (m_wait && budget > 0) {
+        budget -= static_cast<float>(GetWorld().Time().deltaTime);
+        co_await engine::NextFrame();
+    }
+    DownLoadFinish();
+}
+
+void UpdateHelper::DownLoadFinish() {
+    if (m_finished) return; // the start-up goes on once
+    m_finished = true;
+    auto listeners = OnDownLoadFinish;
+    for (auto& f : listeners)
+        if (f) f();
+}
+
+void UpdateHelper::Update() {
+    engine::WebRequestManager::Instance().Poll();
+    ResmgrNative::Instance().Update(static_cast<float>(GetWorld().Time().deltaTime));
+}
+
+} // namespace TernGameRes

@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sys/resource.h>
+#include <zip.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/files/Crypto.h"
+#include "engine/files/Files.h"
+#include "engine/files/Paths.h"
+#include "engine/net/WebRequestManager.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/NullAudioDevice.h"
+#include "engine/files/ContentPackage.h"
+#include "game/resources/Const.h"
+#include "game/resources/NoteAssetManager.h"
+#include "game/resources/SoundAssetManager.h"
+#include "game/resources/ResmgrNative.h"
+#include "game/resources/UpdateHelper.h"
+#include "tests/engine/files/TempFolder.h"
+#include "tests/support/FaultServer.h"
+
+using namespace TernGameRes;
+using tt::test::FaultServer;
+using Fault = FaultServer::Fault;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Put(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+std::string Hash(const std::string& bytes) {
+    return engine::Base64Encode(engine::Sha1Bytes(bytes));
+}
+
+// A build that ships tables/a.txt in game-7 (list version 1), and a server whose version 2 changes it.
+class UpdateTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        savedVerCode = Const::VerCode;
+        Const::VerCode = "7";
+        engine::Paths::SetResourceRoots({dir.Path() / "builtin"});
+        engine::Paths::SetDataFolder(dir.Path() / "data");
+        ResmgrNative::DestroyInstance();
+        std::string group = "Ver:1|FileCount:1\ntables/a.txt|" + Hash("old") + "|3\n";
+        Put(Shipped() / "game-7.ver.txt", group);
+        Put(Shipped() / "game-7/tables/a.txt", "old");
+        Put(Shipped() / "config/allver-7.ver.txt", "Ver:1\ngame-7||" + Hash(group) + "|1\n");
+        newText = std::string(50000, 'n');
+        ServeVersion2(newText, newText);
+    }
+    void TearDown() override {
+        ResmgrNative::DestroyInstance();
+        server.Release();
+        engine::WebRequestManager::Instance().CloseIdleConnections();
+        Const::VerCode = savedVerCode;
+        engine::Paths::Reset();
+    }
+    // The manifest describes `listed`; the server sends `served`.
+    void ServeVersion2(const std::string& listed, const std::string& served, const std::string& extraLine = "") {
+        std::string group = "Ver:2|FileCount:1\ntables/a.txt|" + Hash(listed) + "|" + std::to_string(listed.size()) +
+                            "\n" + extraLine;
+        server.Serve("/config/allver-7.ver.txt", "Ver:2\ngame-7||" + Hash(group) + "|1\n");
+        server.Serve("/game-7.ver.txt", group);
+        server.Serve("/game-7/tables/a.txt", served);
+    }
+    fs::path Shipped() const { return dir.Path() / "builtin/ShippedFiles"; }
+    fs::path Cache() const { return dir.Path() / "data/vercache"; }
+
+    // Runs the start-up update in a world on the manual clock; the times OnDownLoadFinish was raised.
+    std::vector<double> RunUpdate(bool checkUpdate, double releaseAt = -1, int frames = 400) {
+        engine::World world;
+        auto* helper = UpdateHelper::Instance();
+        std::vector<double> finished;
+        helper->OnDownLoadFinish.push_back([&] { finished.push_back(world.Time().time); });
+        helper->BeginUpdate(server.Url("/{0}"), {"game-7", "resources"}, 5, checkUpdate);
+        for (int i = 0; i < frames; ++i) {
+            if (releaseAt >= 0 && world.Time().time >= releaseAt) {
+                server.Release();
+                releaseAt = -1;
+            }
+            engine::WebRequestManager::Instance().Wait(1);
+            world.RunFrames(1, 0.02);
+        }
+        return finished;
+    }
+
+    engine::test::TempFolder dir;
+    FaultServer server;
+    std::string savedVerCode;
+    std::string newText;
+};
+
+TEST_F(UpdateTest, TheStartUpGoesOnOnceAndWithinFiveSeconds) {
+    struct Case {
+        const char* what;
+        bool checkUpdate;
+        Fault fault;
+        double releaseAt;
+        double latest;
+    } cases[] = {
+        {"no remote check", false, Fault::None, -1, 0.2},
+        {"the server fails at once", true, Fault::Status, -1, 0.5},
+        {"the server answers after 4 s", true, Fault::StallBeforeHeaders, 4, 5.1},
+        {"a silent server", true, Fault::StallBeforeHeaders, -1, 5.1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResmgrNative::DestroyInstance();
+        std::error_code ec;
+        fs::remove_all(dir.Path() / "data", ec);
+        server.SetFault("/config/allver-7.ver.txt", FaultServer::Make(c.fault, 500, "down"));
+        auto finished = RunUpdate(c.checkUpdate, c.releaseAt);
+        ASSERT_EQ(finished.size(), 1u);
+        EXPECT_LE(finished[0], c.latest);
+        if (c.fault == Fault::StallBeforeHeaders && c.releaseAt < 0) {
+            EXPECT_GE(finished[0], 4.9);
+        }
+        server.ClearFault("/config/allver-7.ver.txt");
+        server.Release();
+        ResmgrNative::DestroyInstance();
+        engine::WebRequestManager::Instance().CloseIdleConnections();
+    }
+}
+
+TEST_F(UpdateTest, AChangedFileIsDownloadedCheckedAndRecorded) {
+    auto finished = RunUpdate(true, -1, 100);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(Slurp(Cache() / "game-7/tables/a.txt"), newText);
+    auto entry = ResmgrNative::Instance().GetResInfo("game-7", "tables/a.txt");
+    EXPECT_EQ(entry->state, ResState_UseDownloaded);
+    EXPECT_FALSE(entry->needupdate);
+    EXPECT_NE(Slurp(Cache() / "game-7.ver.txt").find("tables/a.txt|" + Hash(newText) + "|50000|2"), std::string::npos);
+}
+
+// Downloads that go wrong: nothing corrupt is installed, nothing lands outside "vercache", the old copy
+// stays in use and the start-up goes on.
+TEST_F(UpdateTest, BadDownloadsLeaveTheOldCopy) {
+    struct Case {
+        const char* what;
+        std::function<void(UpdateTest&)> arrange;
+        bool keepsPart;
+    } cases[] = {
+        {"a wrong hash", [](UpdateTest& t) { t.ServeVersion2(t.newText, std::string(50000, 'x')); }, false},
+        {"a truncated file",
+         [](UpdateTest& t) {
+             t.server.SetFault("/game-7/tables/a.txt", FaultServer::Make(Fault::DropMidBody, 0, "", 20000));
+         },
+         true},
+        {"a resumed part that was bad", [](UpdateTest& t) {
+             Put(t.Cache() / "game-7/tables/a.txt.temp", std::string(1000, 'b'));
+             t.ServeVersion2(t.newText, t.newText);
+         }, false},
+        {"a path that climbs out of its group",
+         [](UpdateTest& t) { t.ServeVersion2(t.newText, t.newText, "../../../escape.txt|h|1\n"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResmgrNative::DestroyInstance();
+        std::error_code ec;
+        fs::remove_all(dir.Path() / "data", ec);
+        server.ClearFault("/game-7/tables/a.txt");
+        ServeVersion2(newText, newText);
+        c.arrange(*this);
+        engine::LogCapture log;
+        auto finished = RunUpdate(true, -1, 100);
+        ASSERT_EQ(finished.size(), 1u);
+        auto entry = ResmgrNative::Instance().GetResInfo("game-7", "tables/a.txt");
+        bool resumedBad = std::string(c.what) == "a resumed part that was bad";
+        if (resumedBad) {
+            // Retried once from byte 0, which then matched.
+            EXPECT_EQ(Slurp(Cache() / "game-7/tables/a.txt"), newText);
+            EXPECT_EQ(server.Requests("/game-7/tables/a.txt").back().range, "bytes=0-");
+        } else if (std::string(c.what) == "a path that climbs out of its group") {
+            EXPECT_TRUE(log.Contains("(ver)bad file name refused"));
+            EXPECT_FALSE(fs::exists(dir.Path() / "escape.txt"));
+            EXPECT_FALSE(fs::exists(dir.Path() / "data/escape.txt"));
+            EXPECT_FALSE(ResmgrNative::Instance().GetResInfo("game-7", "../../../escape.txt"));
+        } else {
+            EXPECT_FALSE(fs::exists(Cache() / "game-7/tables/a.txt"));
+            EXPECT_EQ(fs::exists(Cache() / "game-7/tables/a.txt.temp"), c.keepsPart);
+            EXPECT_EQ(entry->state, ResState_UseLocal) << "the built-in copy stays in use";
+            EXPECT_TRUE(entry->needupdate) << "tried again on the next start";
+        }
+        server.Release();
+        ResmgrNative::DestroyInstance();
+        engine::WebRequestManager::Instance().CloseIdleConnections();
+    }
+}
+
+TEST_F(UpdateTest, AFullDiskKeepsTheOldCopyAndDropsThePart) {
+    // The process may not grow a file past 20000 bytes: writes beyond fail as on a full disk.
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 20000;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    engine::LogCapture log;
+    auto finished = RunUpdate(true, -1, 100);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_FALSE(fs::exists(Cache() / "game-7/tables/a.txt"));
+    EXPECT_FALSE(fs::exists(Cache() / "game-7/tables/a.txt.temp"));
+    EXPECT_EQ(ResmgrNative::Instance().GetResInfo("game-7", "tables/a.txt")->state, ResState_UseLocal);
+    EXPECT_TRUE(log.Contains("cannot write"));
+}
+
+// A chart and a sound only the server has: fetched on first use, checked, cached, and read from the
+// cache on the next start with the server gone.
+TEST_F(UpdateTest, ServedChartsAndSoundsLoadOnFirstUseAndFromTheCacheAfter) {
+    engine::NullAudioDevice device;
+    engine::AudioDevice::SetCurrent(&device);
+    auto mp3 = engine::ReadFileBytes(std::string(TT_BINARY_DIR) + "/generated/Sounds/SoundFX/cheer.mp3");
+    ASSERT_TRUE(mp3) << "the build synthesises the sound effects";
+    // A package made the way tools/contentpack makes one.
+    std::string package;
+    {
+        auto zipped = [&] {
+            zip_error_t err;
+            zip_error_init(&err);
+            zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &err);
+            zip_t* z = zip_open_from_source(buffer, ZIP_TRUNCATE, &err);
+            zip_source_keep(buffer);
+            zip_file_add(z, "Song02.mp3", zip_source_buffer(z, mp3->data(), mp3->size(), 0), 0);
+            zip_close(z);
+            zip_stat_t st;
+            zip_source_stat(buffer, &st);
+            std::string out(static_cast<size_t>(st.size), '\0');
+            zip_source_open(buffer);
+            zip_source_read(buffer, out.data(), out.size());
+            zip_source_close(buffer);
+            zip_source_free(buffer);
+            zip_error_fini(&err);
+            return out;
+        }();
+        package = zipped;
+    }
+    std::string chart = "0\t1000\n";
+    // The build ships the group (empty here): a stored group the build does not know is not kept.
+    std::string shippedResources = "Ver:1|FileCount:0\n";
+    Put(Shipped() / "resources.ver.txt", shippedResources);
+    Put(Shipped() / "config/allver-7.ver.txt",
+        Slurp(Shipped() / "config/allver-7.ver.txt") + "resources||" + Hash(shippedResources) + "|0\n");
+    std::string resources = "Ver:2|FileCount:2\nnotes/song02.txt|" + Hash(chart) + "|" + std::to_string(chart.size()) +
+                            "\nsounds/Song02|" + Hash(package) + "|" + std::to_string(package.size()) + "\n";
+    std::string game = "Ver:2|FileCount:0\n";
+    server.Serve("/config/allver-7.ver.txt", "Ver:2\ngame-7||" + Hash(game) + "|0\nresources||" + Hash(resources) + "|2\n");
+    server.Serve("/game-7.ver.txt", game);
+    server.Serve("/resources.ver.txt", resources);
+    server.Serve("/resources/notes/song02.txt", chart);
+    server.Serve("/resources/sounds/song02", package); // extensionless names are asked for lower-cased
+
+    auto finished = RunUpdate(true, -1, 200);
+    ASSERT_EQ(finished.size(), 1u);
+    {
+        engine::World world;
+        std::vector<int> notes, sounds;
+        NoteAssetManager::Instance().Preload({"song02"}, [&](int i) { notes.push_back(i); });
+        SoundAssetManager::Instance().Preload({"Song02"}, [&](int i) { sounds.push_back(i); });
+        for (int i = 0; i < 300 && (notes.empty() || sounds.empty()); ++i) {
+            engine::WebRequestManager::Instance().Wait(1);
+            engine::WebRequestManager::Instance().Poll();
+            ResmgrNative::Instance().Update(0.02f);
+        }
+        EXPECT_EQ(notes, std::vector<int>{0});
+        EXPECT_EQ(sounds, std::vector<int>{0});
+        EXPECT_EQ(NoteAssetManager::Instance().Load("song02").value_or(""), chart);
+        EXPECT_TRUE(SoundAssetManager::Instance().IsLoaded("Song02"));
+    }
+    EXPECT_EQ(Slurp(Cache() / "resources/notes/song02.txt"), chart);
+    EXPECT_EQ(ResmgrNative::Instance().GetResInfo("resources", "sounds/Song02")->state, ResState_UseDownloaded);
+    size_t served = server.Requests("/resources/notes/song02.txt").size();
+
+    // Next start, server down: the cached copy is used and nothing is asked for.
+    ResmgrNative::DestroyInstance();
+    NoteAssetManager::DestroyInstance();
+    SoundAssetManager::DestroyInstance();
+    auto again = RunUpdate(false, -1, 100);
+    ASSERT_EQ(again.size(), 1u);
+    std::optional<std::string> text;
+    ResmgrNative::Instance().LoadAssetTextAsync("resources", "notes/song02.txt", "",
+                                                [&](const std::string& t, const std::string&) { text = t; }, nullptr);
+    for (int i = 0; i < 100 && !text; ++i) {
+        engine::WebRequestManager::Instance().Poll();
+        ResmgrNative::Instance().Update(0.02f);
+    }
+    EXPECT_EQ(text.value_or(""), chart);
+    EXPECT_EQ(server.Requests("/resources/notes/song02.txt").size(), served);
+    NoteAssetManager::DestroyInstance();
+    SoundAssetManager::DestroyInstance();
+    engine::AudioDevice::SetCurrent(nullptr);
+}
+
+TEST_F(UpdateTest, APackageThatCannotBeReadIsDemotedToTheServersCopy) {
+    std::string resources = "Ver:1|FileCount:1\nsounds/broken|" + Hash("not a zip") + "|9\n";
+    Put(Shipped() / "resources.ver.txt", resources);
+    Put(Shipped() / "resources/sounds/broken", "not a zip");
+    std::string list = Slurp(Shipped() / "config/allver-7.ver.txt");
+    Put(Shipped() / "config/allver-7.ver.txt", list + "resources||" + Hash(resources) + "|1\n");
+    RunUpdate(false, -1, 100);
+    auto& m = ResmgrNative::Instance();
+    bool called = false;
+    engine::LogCapture log;
+    m.LoadContentPack("resources", "sounds/broken", "", [&](std::shared_ptr<engine::ContentPackage> p, const std::string&) {
+        called = true;
+        EXPECT_FALSE(p);
+    });
+    for (int i = 0; i < 100 && !called; ++i) {
+        engine::WebRequestManager::Instance().Poll();
+        m.Update(0.02f);
+    }
+    EXPECT_TRUE(called);
+    EXPECT_EQ(m.GetResInfo("resources", "sounds/broken")->state, ResState_UseRemote);
+    EXPECT_TRUE(log.Contains("Load ContentPack Failure"));
+}
+
+} // namespace

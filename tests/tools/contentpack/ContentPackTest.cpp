@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <zip.h>
+
+#include "engine/files/Crypto.h"
+#include "engine/files/Files.h"
+#include "game/resources/LocalVersion.h"
+#include "game/resources/ManifestText.h"
+#include "game/resources/RemoteVersion.h"
+#include "tests/engine/files/TempFolder.h"
+#include "tools/contentpack/ContentPack.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+void Put(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+std::string Slurp(const fs::path& p) {
+    return engine::ReadFile(p).value_or("<missing>");
+}
+std::string Hash(const std::string& bytes) {
+    return engine::Base64Encode(engine::Sha1Bytes(bytes));
+}
+
+// The entries of a zip archive held in memory, by name.
+std::map<std::string, std::string> Unzip(const Bytes& bytes) {
+    std::map<std::string, std::string> out;
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
+    zip_t* z = src ? zip_open_from_source(src, ZIP_RDONLY, &err) : nullptr;
+    if (!z) {
+        if (src) zip_source_free(src);
+        zip_error_fini(&err);
+        return out;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+        std::string data(static_cast<size_t>(st.size), '\0');
+        zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+        zip_fread(f, data.data(), data.size());
+        zip_fclose(f);
+        out[st.name] = data;
+    }
+    zip_close(z);
+    zip_error_fini(&err);
+    return out;
+}
+
+TEST(ContentPackTest, PackagesAreZipArchivesWithTheSameBytesEachTime) {
+    std::string error;
+    auto a = contentpack::MakePackage({{"clip.mp3", Bytes{'I', 'D', '3', 1, 2, 3}}}, error);
+    auto b = contentpack::MakePackage({{"clip.mp3", Bytes{'I', 'D', '3', 1, 2, 3}}}, error);
+    ASSERT_TRUE(a) << error;
+    EXPECT_EQ(*a, *b);
+    auto entries = Unzip(*a);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries["clip.mp3"], std::string("ID3\x01\x02\x03", 6));
+}
+
+TEST(ContentPackTest, TheServerFolderAndTheBuiltInCopyDescribeTheSameFiles) {
+    engine::test::TempFolder dir;
+    Put(dir / "tables/SongData_English.txt", "desc\nfields\n1\n");
+    Put(dir / "generated/Notes/song01.txt", "chart");
+    Put(dir / "generated/Sounds/Songs/song01.mp3", "ID3 song");
+    Put(dir / "generated/Sounds/SoundFX/SettlementFailed.mp3", "ID3 fx");
+    contentpack::Options o;
+    o.verCode = "7";
+    o.listVersion = 3;
+    o.tables = dir / "tables";
+    o.generated = dir / "generated";
+    o.server = dir / "server";
+    o.shipped = dir / "shipped";
+    std::string error;
+    auto groups = contentpack::CollectGroups(o, error);
+    ASSERT_TRUE(groups) << error;
+    ASSERT_TRUE(contentpack::WriteFolders(o, *groups, error)) << error;
+
+    for (const fs::path& root : {o.server, o.shipped}) {
+        SCOPED_TRACE(root.string());
+        std::string list = Slurp(root / "config/allver-7.ver.txt");
+        std::string game = Slurp(root / "game-7.ver.txt"), res = Slurp(root / "resources.ver.txt");
+        EXPECT_EQ(list, "Ver:3\ngame-7||" + Hash(game) + "|1\nresources||" + Hash(res) + "|3\n");
+
+        // Read back the way the game reads a server's group file.
+        TernGameRes::RemoteVersion::Group g;
+        g.groupname = "resources";
+        g.Read(res);
+        EXPECT_EQ(g.ver, 3);
+        EXPECT_EQ(g.filecount, 3);
+        ASSERT_EQ(g.files.size(), 3u);
+        EXPECT_EQ(g.files["notes/song01.txt"].hash, Hash("chart"));
+        // Extensionless package names are asked for lower-cased; the built-in copy keeps the listed name.
+        fs::path package = root / (root == o.server ? "resources/sounds/settlementfailed" : "resources/sounds/SettlementFailed");
+        auto bytes = engine::ReadFileBytes(package);
+        ASSERT_TRUE(bytes);
+        const auto& info = g.files["sounds/SettlementFailed"];
+        EXPECT_EQ(info.length, static_cast<std::int32_t>(bytes->size()));
+        EXPECT_EQ(info.hash, engine::Base64Encode(engine::Sha1Bytes(*bytes)));
+        EXPECT_EQ(Unzip(*bytes)["SettlementFailed.mp3"], "ID3 fx");
+        EXPECT_EQ(Slurp(root / "game-7/tables/SongData_English.txt"), "desc\nfields\n1\n");
+    }
+}
+
+TEST(ContentPackTest, TheBuildPacksTheProjectsContent) {
+    fs::path server = fs::path(TT_BINARY_DIR) / "content-server";
+    auto list = engine::ReadFile(server / "config/allver-1.ver.txt");
+    ASSERT_TRUE(list) << "the build writes " << server;
+    auto lines = TernGameRes::SplitManifestLines(*list);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].rfind("game-1||", 0), 0u);
+    EXPECT_EQ(lines[2].rfind("resources||", 0), 0u);
+    TernGameRes::RemoteVersion::Group g;
+    g.Read(engine::ReadFile(server / "resources.ver.txt").value_or(""));
+    EXPECT_TRUE(g.files.count("notes/song01.txt"));
+    EXPECT_TRUE(g.files.count("sounds/song01"));
+    EXPECT_EQ(static_cast<size_t>(g.filecount), g.files.size());
+    EXPECT_TRUE(fs::exists(fs::path(TT_BINARY_DIR) / "generated/ShippedFiles/resources/sounds/song01"));
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+#include "tools/contentpack/ContentPack.h"
+
+#include "engine/files/Crypto.h"
+#include "engine/files/Files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <zip.h>
+
+namespace contentpack {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::vector<std::uint8_t>> ReadAll(const fs::path& p) {
+    return engine::ReadFileBytes(p);
+}
+
+std::vector<fs::path> FilesWithExtension(const fs::path& folder, const std::string& ext) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file() && it->path().extension() == ext) out.push_back(it->path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string ServerName(const std::string& relative) {
+    return fs::path(relative).has_extension() ? relative : Lower(relative);
+}
+
+bool Write(const fs::path& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
+    std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (engine::TryWriteFileAtomic(path, view, error)) return true;
+    error = path.string() + ": " + error;
+    return false;
+}
+
+bool WriteText(const fs::path& path, const std::string& text, std::string& error) {
+    return Write(path, std::vector<std::uint8_t>(text.begin(), text.end()), error);
+}
+
+std::string Hash(const std::vector<std::uint8_t>& bytes) {
+    return engine::Base64Encode(engine::Sha1Bytes(bytes));
+}
+
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> MakePackage(const std::vector<PackedFile>& entries, std::string& error) {
+    zip_error_t zerr;
+    zip_error_init(&zerr);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &zerr);
+    if (!buffer) {
+        error = zip_error_strerror(&zerr);
+        zip_error_fini(&zerr);
+        return std::nullopt;
+    }
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &zerr);
+    if (!archive) {
+        error = zip_error_strerror(&zerr);
+        zip_source_free(buffer);
+        zip_error_fini(&zerr);
+        return std::nullopt;
+    }
+    zip_source_keep(buffer); // read back after the archive is closed
+    for (const auto& e : entries) {
+        zip_source_t* src = zip_source_buffer(archive, e.bytes.data(), e.bytes.size(), 0);
+        zip_int64_t index = src ? zip_file_add(archive, e.name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+        if (index < 0) {
+            if (src) zip_source_free(src);
+            error = zip_strerror(archive);
+            zip_discard(archive);
+            zip_source_free(buffer);
+            zip_error_fini(&zerr);
+            return std::nullopt;
+        }
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+        zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), 315532800 + 86400, 0); // 1980-01-02
+    }
+    if (zip_close(archive) != 0) {
+        error = zip_strerror(archive);
+        zip_discard(archive);
+        zip_source_free(buffer);
+        zip_error_fini(&zerr);
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> out;
+    zip_stat_t st;
+    if (zip_source_stat(buffer, &st) == 0 && zip_source_open(buffer) == 0) {
+        out.resize(static_cast<size_t>(st.size));
+        zip_int64_t n = zip_source_read(buffer, out.data(), out.size());
+        zip_source_close(buffer);
+        if (n < 0 || static_cast<size_t>(n) != out.size()) out.clear();
+    }
+    zip_source_free(buffer);
+    zip_error_fini(&zerr);
+    if (out.empty()) {
+        error = "cannot read the package back";
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<std::vector<Group>> CollectGroups(const Options& o, std::string& error) {
+    Group game{"game-" + o.verCode, {}};
+    for (const auto& p : FilesWithExtension(o.tables, ".txt")) {
+        auto bytes = ReadAll(p);
+        if (!bytes) {
+            error = "cannot read " + p.string();
+            return std::nullopt;
+        }
+        game.files.push_back({"tables/" + p.filename().string(), std::move(*bytes)});
+    }
+    Group resources{"resources", {}};
+    for (const auto& p : FilesWithExtension(o.generated / "Notes", ".txt")) {
+        auto bytes = ReadAll(p);
+        if (!bytes) {
+            error = "cannot read " + p.string();
+            return std::nullopt;
+        }
+        resources.files.push_back({"notes/" + p.filename().string(), std::move(*bytes)});
+    }
+    for (const char* folder : {"Sounds/Songs", "Sounds/SoundFX"}) {
+        for (const auto& p : FilesWithExtension(o.generated / folder, ".mp3")) {
+            auto bytes = ReadAll(p);
+            if (!bytes) {
+                error = "cannot read " + p.string();
+                return std::nullopt;
+            }
+            // One package per clip, holding the clip under its file name.
+            auto package = MakePackage({{p.filename().string(), std::move(*bytes)}}, error);
+            if (!package) return std::nullopt;
+            resources.files.push_back({"sounds/" + p.stem().string(), std::move(*package)});
+        }
+    }
+    if (game.files.empty() || resources.files.empty()) {
+        error = "no content found under " + o.tables.string() + " and " + o.generated.string();
+        return std::nullopt;
+    }
+    return std::vector<Group>{std::move(game), std::move(resources)};
+}
+
+std::string GroupFileText(const Group& group, int listVersion) {
+    std::string text = "Ver:" + std::to_string(listVersion) + "|FileCount:" + std::to_string(group.files.size()) + "\n";
+    for (const auto& f : group.files) text += f.name + "|" + Hash(f.bytes) + "|" + std::to_string(f.bytes.size()) + "\n";
+    return text;
+}
+
+bool WriteFolders(const Options& o, const std::vector<Group>& groups, std::string& error) {
+    std::string list = "Ver:" + std::to_string(o.listVersion) + "\n";
+    std::vector<std::pair<std::string, std::string>> groupTexts;
+    for (const auto& g : groups) {
+        std::string text = GroupFileText(g, o.listVersion);
+        list += g.name + "||" + Hash(std::vector<std::uint8_t>(text.begin(), text.end())) + "|" +
+                std::to_string(g.files.size()) + "\n";
+        groupTexts.emplace_back(g.name, text);
+    }
+    const std::string listName = "config/allver-" + o.verCode + ".ver.txt";
+    for (const auto& root : {o.server, o.shipped}) {
+        bool server = root == o.server;
+        for (const auto& g : groups)
+            for (const auto& f : g.files) {
+                std::string relative = g.name + "/" + f.name;
+                if (!Write(root / (server ? ServerName(relative) : relative), f.bytes, error)) return false;
+            }
+        for (const auto& [name, text] : groupTexts)
+            if (!WriteText(root / (name + ".ver.txt"), text, error)) return false;
+        // The list last: a reader that finds it finds everything it names.
+        if (!WriteText(root / listName, list, error)) return false;
+    }
+    return true;
+}
+
+} // namespace contentpack

@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace contentpack {
+
+// One file of a group: its name in the group ("notes/song01.txt", "sounds/song01") and its bytes.
+struct PackedFile {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+};
+
+struct Group {
+    std::string name; // "game-1", "resources"
+    std::vector<PackedFile> files;
+};
+
+struct Options {
+    std::string verCode;
+    int listVersion = 1;
+    std::filesystem::path tables;    // the built-in tables folder (*.txt)
+    std::filesystem::path generated; // the build's generated folder (Notes/, Sounds/Songs/, Sounds/SoundFX/)
+    std::filesystem::path server;    // content server folder to write
+    std::filesystem::path shipped;   // built-in "ShippedFiles" copy to write
+};
+
+// A zip archive holding each file under its name; stored, not compressed (audio is compressed already),
+// and with a fixed time stamp so the same input gives the same bytes. None (with a message) on failure.
+std::optional<std::vector<std::uint8_t>> MakePackage(const std::vector<PackedFile>& entries, std::string& error);
+
+// The two content groups from the project's content: tables into "game-" + VerCode, charts and audio
+// packages into "resources".
+std::optional<std::vector<Group>> CollectGroups(const Options& options, std::string& error);
+
+// Writes the version list, the group files and every file, under the server folder (extensionless
+// names lower-cased, as the game asks for them) and the built-in copy (names as listed).
+bool WriteFolders(const Options& options, const std::vector<Group>& groups, std::string& error);
+
+// "name|hash|size" lines under "Ver:N|FileCount:M".
+std::string GroupFileText(const Group& group, int listVersion);
+
+} // namespace contentpack

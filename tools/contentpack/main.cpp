@@ -1,0 +1,39 @@
+// Packs the content server folder and the matching built-in copy from the project's content.
+#include "tools/contentpack/ContentPack.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+int main(int argc, char** argv) {
+    contentpack::Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string key = argv[i], value = argv[i + 1];
+        if (key == "--vercode") o.verCode = value;
+        else if (key == "--list-version") o.listVersion = std::atoi(value.c_str());
+        else if (key == "--tables") o.tables = value;
+        else if (key == "--generated") o.generated = value;
+        else if (key == "--server") o.server = value;
+        else if (key == "--shipped") o.shipped = value;
+        else {
+            std::fprintf(stderr, "contentpack: unknown option %s\n", key.c_str());
+            return 2;
+        }
+    }
+    if (o.verCode.empty() || o.tables.empty() || o.generated.empty() || o.server.empty() || o.shipped.empty() ||
+        o.listVersion <= 0) {
+        std::fprintf(stderr, "usage: contentpack --vercode CODE --list-version N --tables DIR --generated DIR "
+                             "--server DIR --shipped DIR\n");
+        return 2;
+    }
+    std::string error;
+    auto groups = contentpack::CollectGroups(o, error);
+    if (!groups || !contentpack::WriteFolders(o, *groups, error)) {
+        std::fprintf(stderr, "contentpack: %s\n", error.c_str());
+        return 1;
+    }
+    size_t files = 0;
+    for (const auto& g : *groups) files += g.files.size();
+    std::printf("contentpack: %zu files in %zu groups -> %s\n", files, groups->size(), o.server.c_str());
+    return 0;
+}
