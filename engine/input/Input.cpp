@@ -117,7 +117,12 @@ void Input::Attach(World& world, std::function<void()> pump) {
 }
 
 void Input::Detach() {
-    ++state().attachGeneration;
+    // Fingers, buttons and queued events belong to the world that goes; the next one starts untouched.
+    State& s = state();
+    State fresh;
+    fresh.simulateMouse = s.simulateMouse;
+    fresh.attachGeneration = s.attachGeneration + 1;
+    s = std::move(fresh);
 }
 
 void Input::InjectPointer(const PointerEvent& e) {

@@ -38,6 +38,7 @@ public:
     // Applies the queued events at the start of every frame of this world; `pump` (the window's event
     // loop) runs first, so its events count in the same frame. Attaching again replaces the hook.
     static void Attach(World& world, std::function<void()> pump = {});
+    // Stops the hook and forgets every pointer, key and queued event.
     static void Detach();
 
     static void InjectPointer(const PointerEvent& e);

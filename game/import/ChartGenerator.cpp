@@ -193,7 +193,11 @@ std::vector<GeneratedNote> ChartGenerator::Generate(const SongFeatures& f, const
         if (notes[i + 1].line == notes[i].line && notes[i + 1].height == notes[i].height) {
             notes[i].extend = 1;
         } else {
-            const int end = notes[i + 1].startMs - static_cast<int>(std::max(300.0, beatMs));
+            // The jump off a held tile still leaves the time its lane or height change was given.
+            double room = std::max(300.0, beatMs);
+            if (notes[i + 1].line != notes[i].line) room = std::max(room, static_cast<double>(rules.laneGapMs));
+            if (notes[i + 1].height != notes[i].height) room = std::max(room, static_cast<double>(rules.heightGapMs));
+            const int end = notes[i + 1].startMs - static_cast<int>(room);
             if (end - notes[i].startMs >= 300) notes[i].endMs = end;
         }
     }

@@ -1,0 +1,152 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/ChartCheck.h"
+#include "app/ImportCommand.h"
+#include "engine/files/Files.h"
+#include "engine/files/Paths.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "game/data/DIYData.h"
+#include "game/data/SongData.h"
+#include "game/import/SongImporter.h"
+#include "game/level/CameraMgr.h"
+#include "game/level/PlayerMgr.h"
+#include "tests/game/import/SynthAudio.h"
+
+namespace fs = std::filesystem;
+using namespace TernGames;
+
+namespace {
+
+// A tune: a tone on every beat whose pitch walks a scale, with a long held tone every eighth bar, so lanes,
+// heights and holds all appear.
+std::vector<float> Tune(double bpm, double seconds) {
+    auto s = synth::Silence(seconds);
+    const double beat = 60.0 / bpm;
+    const double scale[] = {220, 247, 277, 294, 330, 370, 415, 440, 392, 349, 330, 294};
+    int k = 0;
+    for (double t = 0.5; t < seconds - 1; t += beat, ++k) {
+        const bool hold = k % 32 == 28;
+        const double len = hold ? 3.5 * beat : 0.18;
+        const double hz = scale[(k / 2) % 12];
+        const long first = std::lround(t * synth::kRate);
+        for (long i = 0; i < static_cast<long>(len * synth::kRate); ++i) {
+            const size_t at = static_cast<size_t>(first + i);
+            if (at >= s.size()) break;
+            const double x = static_cast<double>(i) / synth::kRate;
+            const double env = hold ? std::min(1.0, x * 200) * 0.6 : std::exp(-x * 12);
+            s[at] += static_cast<float>(0.5 * env * std::sin(2 * M_PI * hz * x));
+        }
+        synth::AddClick(s, t, 3000, 0.5f);
+        if (hold) {
+            t += 3 * beat;
+            k += 3;
+        }
+    }
+    return s;
+}
+
+class ImportFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Paths::SetResourceRoots(
+            {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated"});
+        PlayerMgr::DestroyInstance();
+        CameraMgr::DestroyInstance();
+        dir = fs::temp_directory_path() / ("tt_importflow_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "music");
+        engine::Paths::SetDataFolder(dir / "data");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Write(const std::string& name, const std::vector<float>& s) {
+        const std::string path = (dir / "music" / name).string();
+        EXPECT_TRUE(synth::WriteWav(path, s));
+        return path;
+    }
+    fs::path dir;
+};
+
+TEST_F(ImportFlowTest, EveryGeneratedChartFinishesUnderAutoSteering) {
+    struct Case {
+        const char* name;
+        std::vector<float> audio;
+    };
+    auto change = synth::Silence(45);
+    synth::ClickTrack(change, 100, 0.5, 22.0);
+    synth::ClickTrack(change, 150, 22.0 + 0.4, 44.5);
+    auto clicks174 = synth::Silence(30);
+    synth::ClickTrack(clicks174, 174, 0.5, 29.5);
+    const std::vector<Case> cases = {
+        {"tune87.wav", Tune(87, 40)}, {"tune120.wav", Tune(120, 40)}, {"tune174.wav", Tune(174, 40)},
+        {"change.wav", change},       {"clicks174.wav", clicks174},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Write(c.name, c.audio);
+        for (auto d : {ImportDifficulty::Easy, ImportDifficulty::Normal, ImportDifficulty::Hard}) {
+            auto r = SongImporter::Analyze(path, d, CheckChartPlayable);
+            ASSERT_TRUE(r.ok) << c.name << " " << ImportDifficultyName(d) << ": " << r.refusal;
+            std::vector<int> hits;
+            EXPECT_TRUE(CheckChartPlayable(r.chartText, static_cast<float>(r.bpm), hits))
+                << c.name << " " << ImportDifficultyName(d) << " hits " << hits.size();
+            if (d == ImportDifficulty::Hard && std::string(c.name).starts_with("tune")) {
+                // The tune moves the road: not every tile sits in the centre lane.
+                int moved = 0;
+                for (const auto& n : r.chart)
+                    moved += n.line != 256;
+                EXPECT_GT(moved, 0) << c.name;
+            }
+        }
+    }
+}
+
+TEST_F(ImportFlowTest, TheCommandStoresSongsAndRefusesTheRestLeavingNothing) {
+    const std::string good = Write("My Tune.wav", Tune(120, 30));
+    const std::string quiet = Write("quiet.wav", synth::Silence(30));
+    const std::string data = (dir / "data").string();
+    testing::internal::CaptureStdout();
+    const int status = RunImport({.files = {good, quiet}, .dataDir = data, .difficulty = "normal"});
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1);
+    std::vector<nlohmann::json> lines;
+    size_t from = 0;
+    for (size_t nl; (nl = out.find('\n', from)) != std::string::npos; from = nl + 1)
+        lines.push_back(nlohmann::json::parse(out.substr(from, nl - from), nullptr, false));
+    ASSERT_EQ(lines.size(), 2u) << out;
+    const auto& ok = lines[0];
+    EXPECT_EQ(ok["result"], "imported");
+    EXPECT_EQ(ok["name"], "My Tune");
+    EXPECT_EQ(ok["song_id"], DIYData::SongIdOf("My Tune"));
+    EXPECT_NEAR(ok["tempo"].get<double>(), 120.0, 1.2);
+    EXPECT_GT(ok["notes"].get<int>(), 20);
+    EXPECT_TRUE(engine::FileExists(ok["chart"].get<std::string>()));
+    EXPECT_EQ(fs::path(ok["chart"].get<std::string>()).parent_path().filename(), "DIYNotes");
+    EXPECT_EQ(lines[1]["result"], "refused");
+    EXPECT_FALSE(lines[1]["hint"].get<std::string>().empty());
+    EXPECT_FALSE(engine::FileExists(dir / "data" / "DIYNotes" / "quiet.txt"));
+
+    // The records are in the player's profile: the song list's imported songs read them back.
+    auto prefs = engine::PreferenceStore::OpenFile((dir / "data" / "prefs.db").string());
+    engine::SetPrefs(prefs.get());
+    DIYData diy;
+    diy.GetFromPresis("My Tune");
+    EXPECT_EQ(diy.audioPath, fs::path(good).lexically_normal().string());
+    EXPECT_EQ(diy.noteName, "My Tune");
+    SongData song;
+    song.SongId = diy.songId;
+    EXPECT_TRUE(song.IsDIY());
+    EXPECT_NEAR(SongImporter::StoredBpm(diy.songId), ok["tempo"].get<double>(), 0.01);
+    EXPECT_FALSE(prefs->HasKey("DIYaudioPath" + std::to_string(DIYData::SongIdOf("quiet"))));
+
+    // Deleting takes the chart and the records.
+    SongImporter::Remove("My Tune");
+    EXPECT_FALSE(engine::FileExists(ok["chart"].get<std::string>()));
+    EXPECT_FALSE(song.IsDIY());
+    EXPECT_FALSE(prefs->HasKey("DIYaudioPath" + std::to_string(diy.songId)));
+    engine::SetPrefs(nullptr);
+}
+
+} // namespace
