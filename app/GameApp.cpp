@@ -8,6 +8,7 @@
 #include "game/analytics/CloudSDKMgr.h"
 #include "game/data/LanguagesManager.h"
 #include "game/data/TablePreloader.h"
+#include "game/import/AudioFileReader.h"
 #include "game/level/GameManager.h"
 #include "game/resources/SoundAssetManager.h"
 #include "game/shell/GlobalFunc.h"
@@ -31,6 +32,11 @@ void GameApp::Begin() {
     TernGameLibs::MainScript::Create(m_world);
     TernGameRes::SoundAssetManager::Instance().Install();
     TernGames::LanguagesManager::Instance().InitLanguage();
+    // Imported songs may be OGG Vorbis or FLAC as well as MP3.
+    TernGameRes::SoundAssetManager::Instance().SetDIYDecoder(
+        [](const std::string& path, int frequency) -> TernGameRes::ClipPtr {
+            return TernGames::AudioFileReader::ReadClip(path, frequency);
+        });
     TernGames::UIRoot::Ensure();
     m_screens = std::make_unique<TernGames::GameScreens>();
     m_screens->Install();

@@ -8,6 +8,10 @@
 #include <mpg123.h>
 #include <sndfile.h>
 
+#include "engine/audio/Mp3Decoder.h"
+#include "engine/audio/Resampler.h"
+#include "engine/core/Log.h"
+
 namespace TernGames {
 namespace {
 
@@ -119,6 +123,42 @@ bool ReadSndfile(const std::string& path, MonoAudio& out, std::string& error) {
 bool AudioFileReader::IsAudioFile(const std::string& path) {
     const std::string ext = LowerExtension(path);
     return ext == ".mp3" || ext == ".ogg" || ext == ".oga" || ext == ".flac" || ext == ".wav";
+}
+
+std::shared_ptr<engine::AudioClip> AudioFileReader::ReadClip(const std::string& path, int frequency) {
+    const std::string name = std::filesystem::path(path).stem().string();
+    if (LowerExtension(path) == ".mp3") return engine::Mp3Decoder::DecodeFile(path, frequency);
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) {
+        engine::Log::Error("import: cannot decode \"" + path + "\": " + sf_strerror(nullptr));
+        return nullptr;
+    }
+    const int ch = info.channels;
+    engine::SampleBuffer pcm;
+    std::vector<float> block(static_cast<size_t>(4096 * std::max(1, ch)));
+    for (sf_count_t got; ch > 0 && (got = sf_readf_float(f, block.data(), 4096)) > 0;) {
+        for (sf_count_t i = 0; i < got; ++i) {
+            const float* frame = block.data() + i * ch;
+            // Kept as mono or stereo, the layouts a clip holds.
+            if (ch == 1) {
+                pcm.push_back(frame[0]);
+            } else {
+                pcm.push_back(frame[0]);
+                pcm.push_back(frame[1]);
+            }
+        }
+    }
+    sf_close(f);
+    const int channels = std::min(2, ch);
+    if (pcm.empty() || channels <= 0) {
+        engine::Log::Error("import: no audio in \"" + path + "\"");
+        return nullptr;
+    }
+    if (frequency > 0 && frequency != info.samplerate)
+        pcm = engine::Resampler::Process(pcm.data(), static_cast<std::int64_t>(pcm.size() / static_cast<size_t>(channels)),
+                                         channels, info.samplerate, frequency);
+    return engine::AudioClip::Create(name, std::move(pcm), channels, frequency > 0 ? frequency : info.samplerate);
 }
 
 bool AudioFileReader::Read(const std::string& path, MonoAudio& out, std::string& error) {

@@ -1,6 +1,9 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/audio/AudioClip.h"
 
 namespace TernGames {
 
@@ -17,6 +20,9 @@ class AudioFileReader {
 public:
     // False with a reason when the file cannot be read or holds no decodable audio.
     static bool Read(const std::string& path, MonoAudio& out, std::string& error);
+    // The file at full quality for playback (channels kept, converted to `frequency`); null and a log line
+    // when it cannot be decoded. Safe on a worker thread.
+    static std::shared_ptr<engine::AudioClip> ReadClip(const std::string& path, int frequency);
     // Whether the file's extension is one this reader decodes (".mp3", ".ogg", ".oga", ".flac", ".wav").
     static bool IsAudioFile(const std::string& path);
 };

@@ -8,6 +8,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "game/data/DIYData.h"
 #include "game/data/SongData.h"
+#include "game/data/SongDataManager.h"
 #include "game/import/AudioFileReader.h"
 #include "game/import/BeatTracker.h"
 #include "game/import/SongAnalysis.h"
@@ -123,15 +124,7 @@ bool SongImporter::Store(const std::string& audioPath, Result& result) {
 }
 
 void SongImporter::Remove(const std::string& name) {
-    if (auto chart = engine::SafeJoin(ChartFolder(), name + ".txt")) engine::RemoveFile(*chart);
-    const int id = DIYData::SongIdOf(name);
-    const std::string sid = std::to_string(id);
-    engine::PreferenceStore& prefs = engine::Prefs();
-    for (const char* key : {"DIYaudioPath", "DIYnoteName", "DIYspeed", "DIYtype", "DIYvideoId", "DIYbpm"})
-        prefs.DeleteKey(key + sid);
-    for (const char* suffix : {"_IsDIY", "_StarNum", "_Fevorite", "_IsUnLock", "_DownLoaded", "_hasHardModeToPlay"})
-        prefs.DeleteKey(sid + suffix);
-    prefs.DeleteKey("IsEntered_" + sid);
+    SongDataManager::RemoveDIYSong(name, DIYData::SongIdOf(name));
     engine::Log::Info("import: removed " + name);
 }
 

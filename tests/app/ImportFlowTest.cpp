@@ -11,6 +11,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "game/data/DIYData.h"
 #include "game/data/SongData.h"
+#include "game/data/SongDataManager.h"
 #include "game/import/SongImporter.h"
 #include "game/level/CameraMgr.h"
 #include "game/level/PlayerMgr.h"
@@ -140,6 +141,27 @@ TEST_F(ImportFlowTest, TheCommandStoresSongsAndRefusesTheRestLeavingNothing) {
     EXPECT_TRUE(song.IsDIY());
     EXPECT_NEAR(SongImporter::StoredBpm(diy.songId), ok["tempo"].get<double>(), 0.01);
     EXPECT_FALSE(prefs->HasKey("DIYaudioPath" + std::to_string(DIYData::SongIdOf("quiet"))));
+
+    // The catalogue's imported songs: the song with its tempo and flag; once its audio is gone, the next
+    // scan removes it rather than failing on every pick.
+    auto listed = SongDataManager::Instance().GetDIYSongs();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]->Name, "My Tune");
+    EXPECT_EQ(listed[0]->File, diy.audioPath);
+    EXPECT_EQ(listed[0]->Note, "My Tune");
+    EXPECT_TRUE(listed[0]->IsDIY());
+    EXPECT_NEAR(listed[0]->BPM, ok["tempo"].get<double>(), 0.01);
+    const std::string moved = good + ".away";
+    fs::rename(good, moved);
+    EXPECT_TRUE(SongDataManager::Instance().GetDIYSongs().empty());
+    EXPECT_FALSE(engine::FileExists(ok["chart"].get<std::string>()));
+    EXPECT_FALSE(song.IsDIY());
+    fs::rename(moved, good);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(RunImport({.files = {good}, .dataDir = data}), 0);
+    testing::internal::GetCapturedStdout();
+    engine::SetPrefs(prefs.get());
+    ASSERT_EQ(SongDataManager::Instance().GetDIYSongs().size(), 1u);
 
     // Deleting takes the chart and the records.
     SongImporter::Remove("My Tune");
