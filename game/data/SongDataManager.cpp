@@ -236,6 +236,8 @@ SongDataManager::Song SongDataManager::CreatOneDIYData(const DIYData& diy) {
     song->SceneOriginalColor = 1;
     song->Snowflake = "0_0";
     song->File = diy.audioPath;
+    // Covers are painted from their name: an imported song's own name gives it colours of its own.
+    song->Cover = diy.songName;
     // The tempo the chart was laid at, kept beside the record by the import.
     song->BPM = engine::Prefs().GetFloat("DIYbpm" + std::to_string(diy.songId), 0.f);
     song->SetHasHardModeToPlay(0);

@@ -71,6 +71,9 @@ bool SongListWnd::OnOpen() {
 
     if (ScrollViewExpand* view = m_scrollViewExpand.Get()) {
         std::vector<std::shared_ptr<ITableItem>> items;
+        // The player's own songs lead the list, then the catalogue.
+        for (const auto& song : SongDataManager::Instance().GetDIYSongs())
+            if (song && song->IsDIY()) items.push_back(song);
         for (const auto& song : SongDataManager::Instance().GetAllItem())
             if (song) items.push_back(song);
         view->SetTableItems(items);

@@ -22,34 +22,6 @@ using namespace TernGames;
 
 namespace {
 
-// A tune: a tone on every beat whose pitch walks a scale, with a long held tone every eighth bar, so lanes,
-// heights and holds all appear.
-std::vector<float> Tune(double bpm, double seconds) {
-    auto s = synth::Silence(seconds);
-    const double beat = 60.0 / bpm;
-    const double scale[] = {220, 247, 277, 294, 330, 370, 415, 440, 392, 349, 330, 294};
-    int k = 0;
-    for (double t = 0.5; t < seconds - 1; t += beat, ++k) {
-        const bool hold = k % 32 == 28;
-        const double len = hold ? 3.5 * beat : 0.18;
-        const double hz = scale[(k / 2) % 12];
-        const long first = std::lround(t * synth::kRate);
-        for (long i = 0; i < static_cast<long>(len * synth::kRate); ++i) {
-            const size_t at = static_cast<size_t>(first + i);
-            if (at >= s.size()) break;
-            const double x = static_cast<double>(i) / synth::kRate;
-            const double env = hold ? std::min(1.0, x * 200) * 0.6 : std::exp(-x * 12);
-            s[at] += static_cast<float>(0.5 * env * std::sin(2 * M_PI * hz * x));
-        }
-        synth::AddClick(s, t, 3000, 0.5f);
-        if (hold) {
-            t += 3 * beat;
-            k += 3;
-        }
-    }
-    return s;
-}
-
 class ImportFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -82,7 +54,7 @@ TEST_F(ImportFlowTest, EveryGeneratedChartFinishesUnderAutoSteering) {
     auto clicks174 = synth::Silence(30);
     synth::ClickTrack(clicks174, 174, 0.5, 29.5);
     const std::vector<Case> cases = {
-        {"tune87.wav", Tune(87, 40)}, {"tune120.wav", Tune(120, 40)}, {"tune174.wav", Tune(174, 40)},
+        {"tune87.wav", synth::Tune(87, 40)}, {"tune120.wav", synth::Tune(120, 40)}, {"tune174.wav", synth::Tune(174, 40)},
         {"change.wav", change},       {"clicks174.wav", clicks174},
     };
     for (const auto& c : cases) {
@@ -105,7 +77,7 @@ TEST_F(ImportFlowTest, EveryGeneratedChartFinishesUnderAutoSteering) {
 }
 
 TEST_F(ImportFlowTest, TheCommandStoresSongsAndRefusesTheRestLeavingNothing) {
-    const std::string good = Write("My Tune.wav", Tune(120, 30));
+    const std::string good = Write("My Tune.wav", synth::Tune(120, 30));
     const std::string quiet = Write("quiet.wav", synth::Silence(30));
     const std::string data = (dir / "data").string();
     testing::internal::CaptureStdout();

@@ -1,6 +1,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -39,6 +40,34 @@ inline std::vector<float> WhiteNoise(double seconds, unsigned seed = 7) {
     std::vector<float> s(static_cast<size_t>(seconds * kRate));
     for (auto& v : s)
         v = u(rng);
+    return s;
+}
+
+// A tune: a tone on every beat whose pitch walks a scale, with a long held tone every eighth bar, so lanes,
+// heights and holds all appear.
+inline std::vector<float> Tune(double bpm, double seconds) {
+    auto s = Silence(seconds);
+    const double beat = 60.0 / bpm;
+    const double scale[] = {220, 247, 277, 294, 330, 370, 415, 440, 392, 349, 330, 294};
+    int k = 0;
+    for (double t = 0.5; t < seconds - 1; t += beat, ++k) {
+        const bool hold = k % 32 == 28;
+        const double len = hold ? 3.5 * beat : 0.18;
+        const double hz = scale[(k / 2) % 12];
+        const long first = std::lround(t * kRate);
+        for (long i = 0; i < static_cast<long>(len * kRate); ++i) {
+            const size_t at = static_cast<size_t>(first + i);
+            if (at >= s.size()) break;
+            const double x = static_cast<double>(i) / kRate;
+            const double env = hold ? std::min(1.0, x * 200) * 0.6 : std::exp(-x * 12);
+            s[at] += static_cast<float>(0.5 * env * std::sin(2 * M_PI * hz * x));
+        }
+        AddClick(s, t, 3000, 0.5f);
+        if (hold) {
+            t += 3 * beat;
+            k += 3;
+        }
+    }
     return s;
 }
 
