@@ -118,6 +118,8 @@ bool SongImporter::Store(const std::string& audioPath, Result& result) {
     SongData song;
     song.SongId = result.songId;
     song.SetIsDIY(true);
+    // The audio is the player's own file: nothing to download before a preview or a run.
+    song.SetDownLoaded(true);
     result.chartPath = safe->string();
     engine::Log::Info("import: " + result.name + " stored at " + result.chartPath);
     return true;

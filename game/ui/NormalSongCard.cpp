@@ -115,7 +115,10 @@ void NormalSongCard::OnSetSongData() {
             if (auto* marquee = box->GetGameObject()->GetComponent<ComMarquee>();
                 marquee && engine::ui::RectTransform::Of(box->GetGameObject())->Resolved())
                 marquee->JudgeNeedMove();
-    if (engine::ui::Text* t = m_authorTxt.Get()) t->SetText(m_songData->Author);
+    // An imported song has no artist on record; its card says whose it is.
+    if (engine::ui::Text* t = m_authorTxt.Get())
+        t->SetText(m_songData->IsDIY() && m_songData->Author.empty() ? UILocalization::Name("My_songs")
+                                                                     : m_songData->Author);
     if (SongCardPlayBtn* preview = m_songCardPlayBtn.Get()) preview->SetSongData(m_songData);
     if (TernGameRes::SpriteManager* sprites = TernGameRes::SpriteManager::Instance())
         sprites->SetCoverImage(m_songImg.Get(), m_songData->Cover, m_songData->CoverIndex);
