@@ -1,18 +1,30 @@
 #include "app/GameApp.h"
 
+#include "app/ChartCheck.h"
 #include "engine/core/Component.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/analytics/ATTManager.h"
 #include "game/analytics/AnalyticDataHelper.h"
 #include "game/analytics/AnalyticHelper.h"
 #include "game/analytics/CloudSDKMgr.h"
 #include "game/data/LanguagesManager.h"
+#include "engine/files/Files.h"
+#include "engine/files/Paths.h"
+#include "engine/input/Input.h"
+#include "game/data/DataHooks.h"
+#include "game/data/SongDataManager.h"
+#include "game/data/UILocalization.h"
+#include "game/import/SongImportQueue.h"
 #include "game/data/TablePreloader.h"
 #include "game/import/AudioFileReader.h"
 #include "game/level/GameManager.h"
 #include "game/resources/SoundAssetManager.h"
 #include "game/shell/GlobalFunc.h"
 #include "game/shell/MainScript.h"
+#include "game/shell/NativeBridge.h"
+#include "game/ui/HintBoxWnd.h"
+#include "game/ui/SongListWnd.h"
 #include "game/ui/GameScreens.h"
 #include "game/ui/StartUpWnd.h"
 #include "game/ui/UIRoot.h"
@@ -50,6 +62,46 @@ void GameApp::Begin() {
     m_world.DontDestroyOnLoad(m_driver);
     auto* driver = m_driver->AddComponent<StartUpDriver>();
     driver->StartRoutine(StartUp());
+    if (m_imports) {
+        TernGames::DataHooks::SetMusicBridge({
+            [] { return TernGames::NativeBridge::Instance().Activity().GetPermission1(); },
+            [] { TernGames::NativeBridge::Instance().Activity().newclip(); },
+            [] { return TernGames::NativeBridge::Instance().Activity().listcount(); },
+            [](int i) { return TernGames::NativeBridge::Instance().Activity().getMusic(i); },
+        });
+        TernGames::SongImportQueue::Instance().SetCheck(CheckChartInChildProcess);
+        driver->StartRoutine(PlayerImports());
+    }
+}
+
+engine::Routine GameApp::PlayerImports() {
+    using namespace TernGames;
+    SongImportQueue& queue = SongImportQueue::Instance();
+    bool listWasOpen = false;
+    for (;;) {
+        for (const std::string& file : engine::Input::TakeDroppedFiles())
+            if (!queue.Enqueue(file, true)) engine::Log::Info("import: already seen " + file);
+        // Each time the list opens, the music folder is looked at again for songs not imported yet.
+        const bool listOpen = SongListWnd::Exist();
+        if (listOpen && !listWasOpen) {
+            SongDataManager& songs = SongDataManager::Instance();
+            songs.ScanningSongs();
+            const auto charts = engine::Paths::DataFolder() / "DIYNotes";
+            for (const auto& [name, path] : songs.SongsDIY()) {
+                auto chart = engine::SafeJoin(charts, name + ".txt");
+                if (chart && !engine::FileExists(*chart)) queue.Enqueue(path, false);
+            }
+        }
+        listWasOpen = listOpen;
+        for (const auto& done : queue.Poll()) {
+            if (done.result.ok) {
+                if (SongListWnd::Exist()) SongListWnd::Instance()->RefreshSongs();
+            } else if (done.dropped) {
+                HintBoxWnd::Show(UILocalization::Name(done.result.refusal));
+            }
+        }
+        co_await engine::NextFrame();
+    }
 }
 
 engine::Routine GameApp::StartUp() {

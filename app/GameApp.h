@@ -22,16 +22,21 @@ public:
     GameApp(const GameApp&) = delete;
     GameApp& operator=(const GameApp&) = delete;
 
+    // Player imports from the music folder and from files dropped on the window; the chart check runs
+    // this program as a child, so only the game binary itself turns them on. Call before Begin.
+    void EnablePlayerImports(bool on) { m_imports = on; }
     void Begin();
     bool GameSceneLoaded() const { return m_gameLoaded; }
 
 private:
     static constexpr int kConsentWaitFrames = 60 * 30;
     engine::Routine StartUp();
+    engine::Routine PlayerImports();
 
     engine::World& m_world;
     std::unique_ptr<TernGames::GameScreens> m_screens;
     std::unique_ptr<TernGames::TablePreloader> m_tables;
     engine::GameObject* m_driver = nullptr;
     bool m_gameLoaded = false;
+    bool m_imports = false;
 };

@@ -104,6 +104,7 @@ int RunGame(const GameOptions& o) {
                                                                : TernGameLibs::InputManager::ControllerKind::Mouse);
         ScriptedSteering steering(world);
         GameApp game(world);
+        game.EnablePlayerImports(!shot);
         game.Begin();
         std::unique_ptr<AutoPlay> driver;
         if (autoplay) driver = std::make_unique<AutoPlay>(world, steering, o.songs, shot ? nullptr : stdout);

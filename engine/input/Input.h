@@ -77,6 +77,10 @@ public:
     // UTF-8 text typed this frame (for input fields); empty when none.
     static const std::string& InputString();
     static void InjectText(const std::string& utf8);
+
+    // Files dropped on the window, oldest first, until taken.
+    static void InjectDroppedFile(const std::string& path);
+    static std::vector<std::string> TakeDroppedFiles();
 };
 
 } // namespace engine

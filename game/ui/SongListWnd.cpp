@@ -69,17 +69,7 @@ bool SongListWnd::OnOpen() {
     m_selectPlayer = ChildComponent<SelectPlayer>(Control("SelectPlayer"));
     m_selectPlayerRts = ChildComponent<engine::ui::RectTransform>(Control("SelectPlayer"));
 
-    if (ScrollViewExpand* view = m_scrollViewExpand.Get()) {
-        std::vector<std::shared_ptr<ITableItem>> items;
-        // The player's own songs lead the list, then the catalogue.
-        for (const auto& song : SongDataManager::Instance().GetDIYSongs())
-            if (song && song->IsDIY()) items.push_back(song);
-        for (const auto& song : SongDataManager::Instance().GetAllItem())
-            if (song) items.push_back(song);
-        view->SetTableItems(items);
-    } else {
-        GameLog::Error("SongListWnd: no ScrollViewExpand");
-    }
+    RefreshSongs();
     LocalizationText::Set(Control("Tagline"), "pick_a_song_tap_to_play");
     FadeShow();
 
@@ -126,6 +116,20 @@ bool SongListWnd::OnClose() {
             GameLog::Warn("SongListWnd: no game scene to take the level handler from");
     }
     return Window<SongListWnd>::OnClose();
+}
+
+void SongListWnd::RefreshSongs() {
+    ScrollViewExpand* view = m_scrollViewExpand.Get();
+    if (!view) {
+        GameLog::Error("SongListWnd: no ScrollViewExpand");
+        return;
+    }
+    std::vector<std::shared_ptr<ITableItem>> items;
+    for (const auto& song : SongDataManager::Instance().GetDIYSongs())
+        if (song && song->IsDIY()) items.push_back(song);
+    for (const auto& song : SongDataManager::Instance().GetAllItem())
+        if (song) items.push_back(song);
+    view->SetTableItems(items);
 }
 
 void SongListWnd::ShowPlayer() {

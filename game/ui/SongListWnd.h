@@ -40,6 +40,8 @@ public:
     void UnShowBg();
     // Starts the current song's menu music.
     void PlayCurrentMusic();
+    // Lists the songs again: the player's imported songs first, then the catalogue.
+    void RefreshSongs();
 
     ScrollViewExpand* ScrollView() const { return m_scrollViewExpand.Get(); }
     engine::ui::RectTransform* PlayerPosRect() const { return m_playerPos.Get(); }

@@ -143,4 +143,22 @@ TEST_F(ImportFlowTest, TheCommandStoresSongsAndRefusesTheRestLeavingNothing) {
     engine::SetPrefs(nullptr);
 }
 
+TEST_F(ImportFlowTest, TheChildProcessCheckAgreesWithTheInProcessOne) {
+    const std::string program = std::string(TT_BINARY_DIR) + "/app/tempotrail";
+    if (!fs::exists(program)) GTEST_SKIP() << "the game binary is not built";
+    SetChartCheckProgram(program);
+    for (const char* fixture : {"mixed.txt", "far_lane_change.txt"}) {
+        auto text = engine::ReadFile(std::string(TT_FIXTURES_DIR) + "/level/" + fixture);
+        ASSERT_TRUE(text);
+        std::vector<int> inProcess, child;
+        const bool a = CheckChartPlayable(*text, 120.f, inProcess);
+        const bool b = CheckChartInChildProcess(*text, 120.f, child);
+        EXPECT_EQ(a, b) << fixture;
+        EXPECT_EQ(inProcess.empty(), child.empty()) << fixture;
+    }
+    std::vector<int> hits;
+    EXPECT_FALSE(CheckChartInChildProcess("not a chart", 120.f, hits));
+    SetChartCheckProgram("");
+}
+
 } // namespace
