@@ -12,6 +12,8 @@
 #include "engine/files/Files.h"
 #include "engine/files/Paths.h"
 #include "engine/input/Input.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "game/data/DIYData.h"
 #include "game/data/DataHooks.h"
 #include "game/data/SongDataManager.h"
 #include "game/data/UILocalization.h"
@@ -89,7 +91,8 @@ engine::Routine GameApp::PlayerImports() {
             const auto charts = engine::Paths::DataFolder() / "DIYNotes";
             for (const auto& [name, path] : songs.SongsDIY()) {
                 auto chart = engine::SafeJoin(charts, name + ".txt");
-                if (chart && !engine::FileExists(*chart)) queue.Enqueue(path, false);
+                const bool deleted = engine::Prefs().GetInt("DIYremoved" + std::to_string(DIYData::SongIdOf(name)), 0) == 1;
+                if (chart && !engine::FileExists(*chart) && !deleted) queue.Enqueue(path, false);
             }
         }
         listWasOpen = listOpen;

@@ -115,6 +115,8 @@ bool SongImporter::Store(const std::string& audioPath, Result& result) {
     diy.type = 0;
     diy.WriteToPresis();
     engine::Prefs().SetFloat("DIYbpm" + std::to_string(result.songId), static_cast<float>(result.bpm));
+    // Imported again after the player deleted it: the music scan may offer it from now on.
+    engine::Prefs().DeleteKey("DIYremoved" + std::to_string(result.songId));
     SongData song;
     song.SongId = result.songId;
     song.SetIsDIY(true);

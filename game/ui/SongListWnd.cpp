@@ -129,6 +129,8 @@ void SongListWnd::RefreshSongs() {
         if (song && song->IsDIY()) items.push_back(song);
     for (const auto& song : SongDataManager::Instance().GetAllItem())
         if (song) items.push_back(song);
+    // The view appends what it is given; a second listing replaces the first.
+    view->RemoveItemsFrom(0, static_cast<int>(view->Data().size()));
     view->SetTableItems(items);
 }
 
