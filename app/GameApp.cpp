@@ -81,8 +81,12 @@ engine::Routine GameApp::PlayerImports() {
     SongImportQueue& queue = SongImportQueue::Instance();
     bool listWasOpen = false;
     for (;;) {
-        for (const std::string& file : engine::Input::TakeDroppedFiles())
-            if (!queue.Enqueue(file, true)) engine::Log::Info("import: already seen " + file);
+        for (const std::string& file : engine::Input::TakeDroppedFiles()) {
+            if (queue.Enqueue(file, true))
+                HintBoxWnd::Show(UILocalization::Name("Making_a_chart_for_your_song"));
+            else
+                engine::Log::Info("import: already seen " + file);
+        }
         // Each time the list opens, the music folder is looked at again for songs not imported yet.
         const bool listOpen = SongListWnd::Exist();
         if (listOpen && !listWasOpen) {

@@ -35,6 +35,7 @@ SongImporter::Result SongImporter::Analyze(const std::string& audioPath, ImportD
     Result r;
     r.name = std::filesystem::path(audioPath).stem().string();
     r.songId = DIYData::SongIdOf(r.name);
+    r.difficulty = difficulty;
     auto report = [&](float v) {
         if (progress) progress(v);
     };
@@ -112,7 +113,7 @@ bool SongImporter::Store(const std::string& audioPath, Result& result) {
     diy.audioPath = ec ? audioPath : absolute.lexically_normal().string();
     diy.noteName = result.name;
     diy.speed = 0;
-    diy.type = 0;
+    diy.type = static_cast<int>(result.difficulty); // which chart the player asked for
     diy.WriteToPresis();
     engine::Prefs().SetFloat("DIYbpm" + std::to_string(result.songId), static_cast<float>(result.bpm));
     // Imported again after the player deleted it: the music scan may offer it from now on.

@@ -27,6 +27,7 @@ public:
         int songId = 0;
         double bpm = 0;
         double seconds = 0;
+        ImportDifficulty difficulty = ImportDifficulty::Normal;
         int notes = 0;
         int relaxRounds = 0; // how many times the check sent the chart back
         std::string chartText;

@@ -108,6 +108,7 @@ TEST_F(ImportFlowTest, TheCommandStoresSongsAndRefusesTheRestLeavingNothing) {
     diy.GetFromPresis("My Tune");
     EXPECT_EQ(diy.audioPath, fs::path(good).lexically_normal().string());
     EXPECT_EQ(diy.noteName, "My Tune");
+    EXPECT_EQ(diy.type, static_cast<int>(ImportDifficulty::Normal));
     SongData song;
     song.SongId = diy.songId;
     EXPECT_TRUE(song.IsDIY());

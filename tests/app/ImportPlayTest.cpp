@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +21,8 @@
 #include "game/data/DataManager.h"
 #include "game/data/SongData.h"
 #include "game/data/SongDataManager.h"
+#include "game/data/DataHooks.h"
+#include "game/import/SongImportQueue.h"
 #include "game/import/SongImporter.h"
 #include "game/level/CameraMgr.h"
 #include "game/level/GameManager.h"
@@ -187,6 +190,88 @@ TEST(ImportPlayTest, AnImportedSongsCardDeletesItOnTheSecondTap) {
         PointerTap::Release();
         WindowManager::Reset();
     }
+    PlayerMgr::DestroyInstance();
+    CameraMgr::DestroyInstance();
+    TernGameRes::NoteAssetManager::DestroyInstance();
+    engine::Input::Reset();
+    TernGameLibs::GameLog::DebugLevel = 0;
+    fs::remove_all(dir);
+}
+
+// The game's own background imports: a file dropped on the window and one found in the music folder both
+// become cards while the frames keep coming; the chart check runs the game binary as a child.
+TEST(ImportPlayTest, DroppedAndScannedFilesBecomeCardsWithoutStoppingTheFrames) {
+    const std::string program = std::string(TT_BINARY_DIR) + "/app/tempotrail";
+    if (!fs::exists(program)) GTEST_SKIP() << "the game binary is not built";
+    SetChartCheckProgram(program);
+    engine::Paths::SetResourceRoots({std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated"});
+    const fs::path dir = fs::temp_directory_path() / ("tt_importbg_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "Music");
+    engine::Paths::SetDataFolder(dir / "data");
+    ::setenv("XDG_MUSIC_DIR", (dir / "Music").c_str(), 1);
+    auto clicks = synth::Silence(24);
+    synth::ClickTrack(clicks, 120, 0.5, 23.5);
+    ASSERT_TRUE(synth::WriteWav((dir / "Dropped Song.wav").string(), clicks));
+    // The scan lists MP3, OGG and FLAC files; a FLAC made from the same samples stands in for one.
+    {
+        SF_INFO info{};
+        info.samplerate = synth::kRate;
+        info.channels = 1;
+        info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+        SNDFILE* f = sf_open((dir / "Music" / "Found Song.flac").c_str(), SFM_WRITE, &info);
+        ASSERT_TRUE(f);
+        sf_writef_float(f, clicks.data(), static_cast<sf_count_t>(clicks.size()));
+        sf_close(f);
+    }
+    ASSERT_TRUE(synth::WriteWav((dir / "Too Short.wav").string(), synth::Silence(5)));
+
+    TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
+    PlayerMgr::DestroyInstance();
+    CameraMgr::DestroyInstance();
+    TernGameRes::NoteAssetManager::DestroyInstance();
+    SongImportQueue::DestroyInstance();
+    WindowManager::Reset();
+    engine::Input::Reset();
+    engine::Screen::Set(1080, 1920, 160.f);
+    {
+        engine::World world;
+        GameBoot boot(world, GameBoot::Options{});
+        DataManager::SetIsFirstStart(false);
+        GameApp app(world);
+        app.EnablePlayerImports(true);
+        app.Begin();
+        int frames = 0;
+        auto until = [&](const std::function<bool()>& done, int maxFrames) {
+            for (int i = 0; i < maxFrames && !done(); ++i, ++frames) {
+                world.RunFrames(1, 1.0 / 60.0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return done();
+        };
+        ASSERT_TRUE(until([] { return SongListWnd::Exist(); }, 6000));
+        engine::Input::InjectDroppedFile((dir / "Dropped Song.wav").string());
+        engine::Input::InjectDroppedFile((dir / "Too Short.wav").string());
+        auto listed = [&](const std::string& name) {
+            auto* list = SongListWnd::Instance()->ScrollView();
+            for (const auto& item : list->Data())
+                if (auto song = std::dynamic_pointer_cast<SongData>(item.TableItem); song && song->Name == name)
+                    return true;
+            return false;
+        };
+        const int before = frames;
+        ASSERT_TRUE(until([&] { return listed("Dropped Song") && listed("Found Song"); }, 30000));
+        EXPECT_GT(frames - before, 10) << "the frames went on while the imports ran";
+        ASSERT_TRUE(until([&] { return !SongImportQueue::Instance().Busy(); }, 30000));
+        EXPECT_FALSE(fs::exists(dir / "data" / "DIYNotes" / "Too Short.txt"));
+        EXPECT_TRUE(fs::exists(dir / "data" / "DIYNotes" / "Found Song.txt"));
+        PointerTap::Release();
+        WindowManager::Reset();
+    }
+    SongImportQueue::DestroyInstance();
+    TernGames::DataHooks::SetMusicBridge({});
+    ::unsetenv("XDG_MUSIC_DIR");
+    SetChartCheckProgram("");
     PlayerMgr::DestroyInstance();
     CameraMgr::DestroyInstance();
     TernGameRes::NoteAssetManager::DestroyInstance();
