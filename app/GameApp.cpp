@@ -1,5 +1,8 @@
 #include "app/GameApp.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "app/ChartCheck.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
@@ -15,6 +18,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "game/data/DIYData.h"
 #include "game/data/DataHooks.h"
+#include "game/data/SongData.h"
 #include "game/data/SongDataManager.h"
 #include "game/data/UILocalization.h"
 #include "game/import/SongImportQueue.h"
@@ -40,6 +44,7 @@ GameApp::GameApp(engine::World& world) : m_world(world) {}
 
 GameApp::~GameApp() {
     TernGames::AnalyticDataHelper::OnApplicationQuit();
+    if (m_imports) TernGames::SongListWnd::SetImportingSongs({});
 }
 
 void GameApp::Begin() {
@@ -80,6 +85,7 @@ engine::Routine GameApp::PlayerImports() {
     using namespace TernGames;
     SongImportQueue& queue = SongImportQueue::Instance();
     bool listWasOpen = false;
+    std::vector<std::pair<std::string, std::shared_ptr<SongData>>> importing;
     for (;;) {
         for (const std::string& file : engine::Input::TakeDroppedFiles()) {
             if (queue.Enqueue(file, true))
@@ -100,13 +106,35 @@ engine::Routine GameApp::PlayerImports() {
             }
         }
         listWasOpen = listOpen;
+        bool changed = false;
         for (const auto& done : queue.Poll()) {
-            if (done.result.ok) {
-                if (SongListWnd::Exist()) SongListWnd::Instance()->RefreshSongs();
-            } else if (done.dropped) {
-                HintBoxWnd::Show(UILocalization::Name(done.result.refusal));
-            }
+            changed = true;
+            if (!done.result.ok && done.dropped) HintBoxWnd::Show(UILocalization::Name(done.result.refusal));
         }
+        // A card per file still on its way, its ring following the import.
+        const auto pending = queue.Pending();
+        std::vector<std::shared_ptr<SongData>> cards;
+        for (const auto& [path, progress] : pending) {
+            auto it = std::find_if(importing.begin(), importing.end(),
+                                   [&](const auto& c) { return c.first == path; });
+            std::shared_ptr<SongData> card = it != importing.end() ? it->second : nullptr;
+            if (!card) {
+                card = std::make_shared<SongData>();
+                card->Name = std::filesystem::path(path).stem().string();
+                card->SongId = DIYData::SongIdOf(card->Name);
+                card->Cover = card->Name;
+                card->importing = true;
+                changed = true;
+            }
+            card->downLoadProgress = std::max(0.02f, 1.f - progress);
+            cards.push_back(card);
+        }
+        if (cards.size() != importing.size()) changed = true;
+        importing.clear();
+        for (const auto& card : cards)
+            importing.emplace_back(pending[importing.size()].first, card);
+        SongListWnd::SetImportingSongs(cards);
+        if (changed && SongListWnd::Exist()) SongListWnd::Instance()->RefreshSongs();
         co_await engine::NextFrame();
     }
 }

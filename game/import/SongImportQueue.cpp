@@ -49,6 +49,14 @@ float SongImportQueue::Progress(const std::string& path) const {
     return m_job && m_job->path == path ? m_job->progress.load() : -1.f;
 }
 
+std::vector<std::pair<std::string, float>> SongImportQueue::Pending() const {
+    std::vector<std::pair<std::string, float>> pending;
+    if (m_job) pending.emplace_back(m_job->path, m_job->progress.load());
+    for (const auto& [path, dropped] : m_waiting)
+        pending.emplace_back(path, 0.f);
+    return pending;
+}
+
 void SongImportQueue::Shutdown() {
     m_waiting.clear();
     if (m_job) m_job->cancel = true;

@@ -34,6 +34,8 @@ public:
     // 0..1 for the file under way, -1 for any other.
     float Progress(const std::string& path) const;
     bool Busy() const { return m_worker.joinable() || !m_waiting.empty(); }
+    // The files not in yet, the one under way first, with their progress (0 for those waiting).
+    std::vector<std::pair<std::string, float>> Pending() const;
     // Stops the worker at its next step and waits for it.
     void Shutdown();
 

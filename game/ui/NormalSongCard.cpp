@@ -123,10 +123,11 @@ void NormalSongCard::OnSetSongData() {
             if (auto* marquee = box->GetGameObject()->GetComponent<ComMarquee>();
                 marquee && engine::ui::RectTransform::Of(box->GetGameObject())->Resolved())
                 marquee->JudgeNeedMove();
-    // An imported song has no artist on record; its card says whose it is.
+    // An imported song has no artist on record; its card says whose it is, or that its chart is on the way.
     if (engine::ui::Text* t = m_authorTxt.Get())
-        t->SetText(m_songData->IsDIY() && m_songData->Author.empty() ? UILocalization::Name("My_songs")
-                                                                     : m_songData->Author);
+        t->SetText(m_songData->importing ? UILocalization::Name("Making_a_chart...")
+                   : m_songData->IsDIY() && m_songData->Author.empty() ? UILocalization::Name("My_songs")
+                                                                       : m_songData->Author);
     if (SongCardPlayBtn* preview = m_songCardPlayBtn.Get()) preview->SetSongData(m_songData);
     if (TernGameRes::SpriteManager* sprites = TernGameRes::SpriteManager::Instance())
         sprites->SetCoverImage(m_songImg.Get(), m_songData->Cover, m_songData->CoverIndex);
@@ -135,6 +136,13 @@ void NormalSongCard::OnSetSongData() {
     ArmDelete(false);
     CheckShowBtn();
     CheckLock();
+    if (m_songData->importing) {
+        // Shown with its progress ring only: nothing on it can be played or bought yet.
+        for (const auto* go : {&m_playBtnGo, &m_diamondBtnGo, &m_adBtnGo, &m_lockTagGo, &m_lockStateGo})
+            Show(*go, false);
+        if (SongCardLikeState* like = m_songCardLikeState.Get()) like->SetActive(false);
+        if (SongCardStarPanel* stars = m_songCardStarPanel.Get()) stars->SetActive(false);
+    }
 }
 
 void NormalSongCard::ArmDelete(bool armed) {

@@ -255,16 +255,31 @@ TEST(ImportPlayTest, DroppedAndScannedFilesBecomeCardsWithoutStoppingTheFrames) 
         auto listed = [&](const std::string& name) {
             auto* list = SongListWnd::Instance()->ScrollView();
             for (const auto& item : list->Data())
-                if (auto song = std::dynamic_pointer_cast<SongData>(item.TableItem); song && song->Name == name)
+                if (auto song = std::dynamic_pointer_cast<SongData>(item.TableItem);
+                    song && song->Name == name && !song->importing && song->IsDIY())
                     return true;
             return false;
         };
         const int before = frames;
+        // While its chart is made the file has a card already, with the import's ring and nothing to play.
+        std::shared_ptr<SongData> placeholder;
+        ASSERT_TRUE(until([&] {
+            for (const auto& item : SongListWnd::Instance()->ScrollView()->Data())
+                if (auto song = std::dynamic_pointer_cast<SongData>(item.TableItem); song && song->importing)
+                    placeholder = song;
+            return placeholder != nullptr;
+        }, 30000));
+        EXPECT_GT(placeholder->downLoadProgress, 0.f);
         ASSERT_TRUE(until([&] { return listed("Dropped Song") && listed("Found Song"); }, 30000));
         EXPECT_GT(frames - before, 10) << "the frames went on while the imports ran";
         ASSERT_TRUE(until([&] { return !SongImportQueue::Instance().Busy(); }, 30000));
         EXPECT_FALSE(fs::exists(dir / "data" / "DIYNotes" / "Too Short.txt"));
         EXPECT_TRUE(fs::exists(dir / "data" / "DIYNotes" / "Found Song.txt"));
+        world.RunFrames(30, 1.0 / 60.0);
+        for (const auto& item : SongListWnd::Instance()->ScrollView()->Data()) {
+            auto song = std::dynamic_pointer_cast<SongData>(item.TableItem);
+            EXPECT_FALSE(song && song->importing) << "no import card is left once the imports are in";
+        }
         PointerTap::Release();
         WindowManager::Reset();
     }
