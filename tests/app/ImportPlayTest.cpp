@@ -75,11 +75,12 @@ TEST(ImportPlayTest, AnImportedSongPlaysFromItsCardToTheSettlement) {
         DataManager::SetIsFirstStart(false);
         GameApp app(world);
         app.Begin();
-        // The decode runs on a worker while the manual clock races on; give it real time between frames.
+        // The decode runs on a worker while the manual clock races on; give it real time between frames, so
+        // the loading screen's 15 s of game time are always well over the decode's real time.
         auto until = [&](const std::function<bool()>& done, int maxFrames) {
             for (int i = 0; i < maxFrames && !done(); ++i) {
                 world.RunFrames(1, 1.0 / 60.0);
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             return done();
         };
