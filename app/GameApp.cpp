@@ -89,7 +89,7 @@ engine::Routine GameApp::PlayerImports() {
     for (;;) {
         for (const std::string& file : engine::Input::TakeDroppedFiles()) {
             if (queue.Enqueue(file, true))
-                HintBoxWnd::Show(UILocalization::Name("Making_a_chart_for_your_song"));
+                HintBoxWnd::Show(UILocalization::Name("making_a_chart_for_your_song"));
             else
                 engine::Log::Info("import: already seen " + file);
         }

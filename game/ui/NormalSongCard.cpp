@@ -125,8 +125,8 @@ void NormalSongCard::OnSetSongData() {
                 marquee->JudgeNeedMove();
     // An imported song has no artist on record; its card says whose it is, or that its chart is on the way.
     if (engine::ui::Text* t = m_authorTxt.Get())
-        t->SetText(m_songData->importing ? UILocalization::Name("Making_a_chart...")
-                   : m_songData->IsDIY() && m_songData->Author.empty() ? UILocalization::Name("My_songs")
+        t->SetText(m_songData->importing ? UILocalization::Name("making_a_chart")
+                   : m_songData->IsDIY() && m_songData->Author.empty() ? UILocalization::Name("my_songs")
                                                                        : m_songData->Author);
     if (SongCardPlayBtn* preview = m_songCardPlayBtn.Get()) preview->SetSongData(m_songData);
     if (TernGameRes::SpriteManager* sprites = TernGameRes::SpriteManager::Instance())
@@ -157,7 +157,7 @@ void NormalSongCard::OnClickDeleteBtn() {
     if (!gm || gm->IsInGame) return;
     if (!m_deleteArmed) {
         ArmDelete(true);
-        HintBoxWnd::Show(UILocalization::Name("Tap_again_to_delete_this_song"));
+        HintBoxWnd::Show(UILocalization::Name("tap_again_to_delete_this_song"));
         return;
     }
     const std::shared_ptr<SongData> song = m_songData;
