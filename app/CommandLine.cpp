@@ -9,7 +9,7 @@ namespace {
 const std::set<std::string> kValued = {"--chart",      "--bpm",    "--steer", "--data-dir", "--level",
                                        "--screenshot", "--frames", "--songs", "--width",    "--height", "--tour", "--ads",
                                        "--since",      "--name",   "--consent", "--language",
-                                       "--content-url"};
+                                       "--content-url", "--difficulty"};
 const std::set<std::string> kSwitches = {"--help", "--json", "--headless", "--verbose", "--autoplay"};
 } // namespace
 
@@ -27,13 +27,15 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
                 break;
             }
             cl.options.emplace_back(a, argv[++i]);
+        } else if (cl.command == "import" && !a.empty() && a[0] != '-') {
+            cl.files.push_back(a);
         } else if (a == "-h") {
             cl.options.emplace_back("--help", "");
         } else {
             cl.errors.push_back("unknown option " + a);
         }
     }
-    if (!cl.command.empty() && cl.command != "simulate" && cl.command != "events")
+    if (!cl.command.empty() && cl.command != "simulate" && cl.command != "events" && cl.command != "import")
         cl.errors.push_back("unknown command " + cl.command);
     return cl;
 }
@@ -81,6 +83,10 @@ Usage:
   tempotrail events [--data-dir DIR] [--since TIME] [--name EVENT] [--json]
                                        print the analytics events recorded in the data folder, oldest
                                        first; TIME is UTC (2026-12-25 or 2026-12-25T08:30:00Z)
+  tempotrail import FILE... [--difficulty easy|normal|hard] [--data-dir DIR]
+                                       turn audio files (MP3, OGG Vorbis, FLAC, WAV) into playable songs:
+                                       tempo, beats and a checked chart, stored with the player's songs;
+                                       one JSON line per file; exit status 0 all imported, 1 some refused
 
 Options:
   --level CHART --bpm N    play a chart straight away, without the menus (developer entry)

@@ -5,8 +5,9 @@
 
 // The game binary's command line: a command word (or none) and --options with values.
 struct CommandLine {
-    std::string command; // "simulate", "events", or empty for the game itself
+    std::string command; // "simulate", "events", "import", or empty for the game itself
     std::vector<std::pair<std::string, std::string>> options;
+    std::vector<std::string> files; // the audio files of "import"
     std::vector<std::string> errors;
 
     static CommandLine Parse(int argc, char** argv);

@@ -1,19 +1,38 @@
 #include "app/GameApp.h"
 
+#include <algorithm>
+#include <filesystem>
+
+#include "app/ChartCheck.h"
 #include "engine/core/Component.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/analytics/ATTManager.h"
 #include "game/analytics/AnalyticDataHelper.h"
 #include "game/analytics/AnalyticHelper.h"
 #include "game/analytics/CloudSDKMgr.h"
 #include "game/data/LanguagesManager.h"
+#include "engine/files/Files.h"
+#include "engine/files/Paths.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "game/data/DIYData.h"
+#include "game/data/DataHooks.h"
+#include "game/data/SongData.h"
+#include "game/data/SongDataManager.h"
+#include "game/data/UILocalization.h"
+#include "game/import/SongImportQueue.h"
 #include "game/data/TablePreloader.h"
+#include "game/import/AudioFileReader.h"
 #include "game/level/GameManager.h"
 #include "game/resources/Const.h"
 #include "game/resources/SoundAssetManager.h"
 #include "game/resources/UpdateHelper.h"
 #include "game/shell/GlobalFunc.h"
 #include "game/shell/MainScript.h"
+#include "game/shell/NativeBridge.h"
+#include "game/ui/HintBoxWnd.h"
+#include "game/ui/SongListWnd.h"
 #include "game/ui/GameScreens.h"
 #include "game/ui/StartUpWnd.h"
 #include "game/ui/UIRoot.h"
@@ -27,12 +46,18 @@ GameApp::GameApp(engine::World& world) : m_world(world) {}
 
 GameApp::~GameApp() {
     TernGames::AnalyticDataHelper::OnApplicationQuit();
+    if (m_imports) TernGames::SongListWnd::SetImportingSongs({});
 }
 
 void GameApp::Begin() {
     TernGameLibs::MainScript::Create(m_world);
     TernGameRes::SoundAssetManager::Instance().Install();
     TernGames::LanguagesManager::Instance().InitLanguage();
+    // Imported songs may be OGG Vorbis or FLAC as well as MP3.
+    TernGameRes::SoundAssetManager::Instance().SetDIYDecoder(
+        [](const std::string& path, int frequency) -> TernGameRes::ClipPtr {
+            return TernGames::AudioFileReader::ReadClip(path, frequency);
+        });
     TernGames::UIRoot::Ensure();
     m_screens = std::make_unique<TernGames::GameScreens>();
     m_screens->Install();
@@ -46,6 +71,74 @@ void GameApp::Begin() {
     m_world.DontDestroyOnLoad(m_driver);
     auto* driver = m_driver->AddComponent<StartUpDriver>();
     driver->StartRoutine(StartUp());
+    if (m_imports) {
+        TernGames::DataHooks::SetMusicBridge({
+            [] { return TernGames::NativeBridge::Instance().Activity().GetPermission1(); },
+            [] { TernGames::NativeBridge::Instance().Activity().newclip(); },
+            [] { return TernGames::NativeBridge::Instance().Activity().listcount(); },
+            [](int i) { return TernGames::NativeBridge::Instance().Activity().getMusic(i); },
+        });
+        TernGames::SongImportQueue::Instance().SetCheck(CheckChartInChildProcess);
+        driver->StartRoutine(PlayerImports());
+    }
+}
+
+engine::Routine GameApp::PlayerImports() {
+    using namespace TernGames;
+    SongImportQueue& queue = SongImportQueue::Instance();
+    bool listWasOpen = false;
+    std::vector<std::pair<std::string, std::shared_ptr<SongData>>> importing;
+    for (;;) {
+        for (const std::string& file : engine::Input::TakeDroppedFiles()) {
+            if (queue.Enqueue(file, true))
+                HintBoxWnd::Show(UILocalization::Name("making_a_chart_for_your_song"));
+            else
+                engine::Log::Info("import: already seen " + file);
+        }
+        // Each time the list opens, the music folder is looked at again for songs not imported yet.
+        const bool listOpen = SongListWnd::Exist();
+        if (listOpen && !listWasOpen) {
+            SongDataManager& songs = SongDataManager::Instance();
+            songs.ScanningSongs();
+            const auto charts = engine::Paths::DataFolder() / "DIYNotes";
+            for (const auto& [name, path] : songs.SongsDIY()) {
+                auto chart = engine::SafeJoin(charts, name + ".txt");
+                const bool deleted = engine::Prefs().GetInt("DIYremoved" + std::to_string(DIYData::SongIdOf(name)), 0) == 1;
+                if (chart && !engine::FileExists(*chart) && !deleted) queue.Enqueue(path, false);
+            }
+        }
+        listWasOpen = listOpen;
+        bool changed = false;
+        for (const auto& done : queue.Poll()) {
+            changed = true;
+            if (!done.result.ok && done.dropped) HintBoxWnd::Show(UILocalization::Name(done.result.refusal));
+        }
+        // A card per file still on its way, its ring following the import.
+        const auto pending = queue.Pending();
+        std::vector<std::shared_ptr<SongData>> cards;
+        for (const auto& [path, progress] : pending) {
+            auto it = std::find_if(importing.begin(), importing.end(),
+                                   [&](const auto& c) { return c.first == path; });
+            std::shared_ptr<SongData> card = it != importing.end() ? it->second : nullptr;
+            if (!card) {
+                card = std::make_shared<SongData>();
+                card->Name = std::filesystem::path(path).stem().string();
+                card->SongId = DIYData::SongIdOf(card->Name);
+                card->Cover = card->Name;
+                card->importing = true;
+                changed = true;
+            }
+            card->downLoadProgress = std::max(0.02f, 1.f - progress);
+            cards.push_back(card);
+        }
+        if (cards.size() != importing.size()) changed = true;
+        importing.clear();
+        for (const auto& card : cards)
+            importing.emplace_back(pending[importing.size()].first, card);
+        SongListWnd::SetImportingSongs(cards);
+        if (changed && SongListWnd::Exist()) SongListWnd::Instance()->RefreshSongs();
+        co_await engine::NextFrame();
+    }
 }
 
 engine::Routine GameApp::StartUp() {

@@ -26,12 +26,16 @@ public:
     // The start-up first updates content from this server ("{0}" where the path goes); unset, the game
     // runs on its built-in content alone.
     void SetContentUrl(std::string url) { m_contentUrl = std::move(url); }
+    // Player imports from the music folder and from files dropped on the window; the chart check runs
+    // this program as a child, so only the game binary itself turns them on. Call before Begin.
+    void EnablePlayerImports(bool on) { m_imports = on; }
     void Begin();
     bool GameSceneLoaded() const { return m_gameLoaded; }
 
 private:
     static constexpr int kConsentWaitFrames = 60 * 30;
     engine::Routine StartUp();
+    engine::Routine PlayerImports();
 
     engine::World& m_world;
     std::unique_ptr<TernGames::GameScreens> m_screens;
@@ -40,4 +44,5 @@ private:
     bool m_gameLoaded = false;
     std::string m_contentUrl;
     bool m_updated = false;
+    bool m_imports = false;
 };

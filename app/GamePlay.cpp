@@ -106,6 +106,7 @@ int RunGame(const GameOptions& o) {
         ScriptedSteering steering(world);
         GameApp game(world);
         game.SetContentUrl(o.contentUrl);
+        game.EnablePlayerImports(!shot);
         game.Begin();
         std::unique_ptr<AutoPlay> driver;
         if (autoplay) driver = std::make_unique<AutoPlay>(world, steering, o.songs, shot ? nullptr : stdout);

@@ -5,6 +5,7 @@
 #include "app/EventsCommand.h"
 #include "app/GamePlay.h"
 #include "app/HeadlessPlay.h"
+#include "app/ImportCommand.h"
 #include "app/ScreenTour.h"
 #include "app/Simulator.h"
 #include "app/WindowPlay.h"
@@ -67,6 +68,15 @@ int main(int argc, char** argv) {
         e.name = cl.Get("--name").value_or("");
         e.json = cl.Has("--json");
         return RunEvents(e);
+    }
+    if (cl.command == "import") {
+        ImportOptions o;
+        o.files = cl.files;
+        o.dataDir = cl.Get("--data-dir").value_or("");
+        if (const char* env = std::getenv("TEMPOTRAIL_DATA_DIR"); o.dataDir.empty() && env) o.dataDir = env;
+        o.difficulty = cl.Get("--difficulty").value_or("normal");
+        o.verbose = cl.Has("--verbose");
+        return RunImport(o);
     }
     // Named on the command line or in the environment, the data folder holds every run mode's files.
     std::string dataDir = cl.Get("--data-dir").value_or("");

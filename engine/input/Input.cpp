@@ -36,6 +36,7 @@ struct State {
     int primaryFinger = -1;            // the finger that drives mouse button 0
     bool simulateMouse = true;
     unsigned attachGeneration = 0;
+    std::vector<std::string> dropped;
 };
 
 State& state() {
@@ -117,6 +118,8 @@ void Input::Attach(World& world, std::function<void()> pump) {
 }
 
 void Input::Detach() {
+    // Fingers, buttons and queued events belong to the world that goes; the next one starts untouched.
+    Reset();
     ++state().attachGeneration;
 }
 
@@ -266,6 +269,16 @@ const std::string& Input::InputString() {
 
 void Input::InjectText(const std::string& utf8) {
     state().textQueue += utf8;
+}
+
+void Input::InjectDroppedFile(const std::string& path) {
+    state().dropped.push_back(path);
+}
+
+std::vector<std::string> Input::TakeDroppedFiles() {
+    std::vector<std::string> files;
+    files.swap(state().dropped);
+    return files;
 }
 
 } // namespace engine

@@ -38,6 +38,7 @@ public:
     // Applies the queued events at the start of every frame of this world; `pump` (the window's event
     // loop) runs first, so its events count in the same frame. Attaching again replaces the hook.
     static void Attach(World& world, std::function<void()> pump = {});
+    // Stops the hook and forgets every pointer, key and queued event.
     static void Detach();
 
     static void InjectPointer(const PointerEvent& e);
@@ -76,6 +77,10 @@ public:
     // UTF-8 text typed this frame (for input fields); empty when none.
     static const std::string& InputString();
     static void InjectText(const std::string& utf8);
+
+    // Files dropped on the window, oldest first, until taken.
+    static void InjectDroppedFile(const std::string& path);
+    static std::vector<std::string> TakeDroppedFiles();
 };
 
 } // namespace engine

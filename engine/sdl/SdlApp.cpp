@@ -245,6 +245,12 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
     case SDL_TEXTINPUT:
         Input::InjectText(e.text.text);
         break;
+    case SDL_DROPFILE:
+        if (e.drop.file) {
+            Input::InjectDroppedFile(e.drop.file);
+            SDL_free(e.drop.file);
+        }
+        break;
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         Input::InjectPointer(Kind::Move, 0,

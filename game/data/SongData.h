@@ -48,6 +48,7 @@ public:
     float duration_time = 0;     // seconds played in the current or last run
     bool IsPlay = false;         // this is the current song
     float timeWhilePause = 0;    // where the song list's playback paused
+    bool importing = false;      // a player's file whose chart is still being made: shown, not playable
 
     static constexpr int kNoRecommendType = 99;
 

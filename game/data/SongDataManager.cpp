@@ -10,6 +10,7 @@
 #include "engine/device/Device.h"
 #include "engine/files/Files.h"
 #include "engine/files/Paths.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "game/data/DataHooks.h"
 #include "game/data/SongConfigManager.h"
 #include "game/shell/GameLog.h"
@@ -203,8 +204,17 @@ SongDataManager::Songs SongDataManager::GetDIYSongs() {
     if (ec) engine::Log::Error("Cannot list " + folder.string() + ": " + ec.message());
     // Directory order is arbitrary; the list should not shuffle between runs.
     std::sort(files.begin(), files.end());
-    for (const auto& file : files)
-        songs.push_back(GetOneDIYData(file.string()));
+    for (const auto& file : files) {
+        Song song = GetOneDIYData(file.string());
+        // The player's audio file went away since the import: the song goes too, once, instead of
+        // failing to load every time it is picked.
+        if (!song->File.empty() && !engine::FileExists(song->File)) {
+            engine::Log::Warn("Imported song " + song->Name + " lost its audio " + song->File + "; removed");
+            RemoveDIYSong(song->Name, song->SongId);
+            continue;
+        }
+        songs.push_back(std::move(song));
+    }
     return songs;
 }
 
@@ -226,8 +236,24 @@ SongDataManager::Song SongDataManager::CreatOneDIYData(const DIYData& diy) {
     song->SceneOriginalColor = 1;
     song->Snowflake = "0_0";
     song->File = diy.audioPath;
+    // Covers are painted from their name: an imported song's own name gives it colours of its own.
+    song->Cover = diy.songName;
+    // The tempo the chart was laid at, kept beside the record by the import.
+    song->BPM = engine::Prefs().GetFloat("DIYbpm" + std::to_string(diy.songId), 0.f);
     song->SetHasHardModeToPlay(0);
     return song;
+}
+
+void SongDataManager::RemoveDIYSong(const std::string& name, int songId) {
+    const std::filesystem::path folder = engine::Paths::DataFolder() / "DIYNotes";
+    if (auto chart = engine::SafeJoin(folder, name + ".txt")) engine::RemoveFile(*chart);
+    const std::string id = std::to_string(songId);
+    engine::PreferenceStore& prefs = engine::Prefs();
+    for (const char* key : {"DIYaudioPath", "DIYnoteName", "DIYspeed", "DIYtype", "DIYvideoId", "DIYbpm"})
+        prefs.DeleteKey(key + id);
+    for (const char* suffix : {"_IsDIY", "_StarNum", "_Fevorite", "_IsUnLock", "_DownLoaded", "_hasHardModeToPlay"})
+        prefs.DeleteKey(id + suffix);
+    prefs.DeleteKey("IsEntered_" + id);
 }
 
 void SongDataManager::ScanningSongs() {

@@ -46,6 +46,8 @@ public:
     void ScanningSongs();
     Song GetOneDIYData(const std::string& notePath);
     Song CreatOneDIYData(const DIYData& diy);
+    // Deletes an imported song: its chart in "DIYNotes" and every record kept for it.
+    static void RemoveDIYSong(const std::string& name, int songId);
 
     // Level -> the songs of that level, in catalogue order.
     const std::map<int, Songs>& SongGroups();

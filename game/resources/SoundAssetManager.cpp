@@ -1,11 +1,16 @@
 #include "game/resources/SoundAssetManager.h"
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <thread>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/Mp3Decoder.h"
 #include "engine/files/Resources.h"
+#include "game/resources/NoteAssetManager.h"
 #include "game/shell/GameLog.h"
+#include "game/shell/Timer.h"
 #include "game/shell/SoundClipLoader.h"
 
 namespace TernGameRes {
@@ -90,9 +95,43 @@ void SoundAssetManager::SetDIYAudio(ClipPtr clip, const std::string& path) {
     currentDIYPath = path;
 }
 
-void SoundAssetManager::PreLoadDIY(const std::string& audioPath, std::function<void()> /*onFinish*/,
-                                   std::function<void()> /*onFailed*/) {
+void SoundAssetManager::PreLoadDIY(const std::string& audioPath, std::function<void()> onFinish,
+                                   std::function<void()> onFailed) {
     GameLog::Info("PreLoadDIY " + audioPath);
+    TernGameLibs::Timer::Instance()->StartRoutine(LoadDIYAsync(audioPath, std::move(onFinish), std::move(onFailed)));
+}
+
+engine::Routine SoundAssetManager::LoadDIYAsync(std::string audioPath, std::function<void()> onFinish,
+                                                std::function<void()> onFailed) {
+    if (AudioDIY && audioPath == currentDIYPath) {
+        if (onFinish) onFinish();
+        co_return;
+    }
+    struct Job {
+        std::atomic<bool> done{false};
+        ClipPtr clip;
+    };
+    auto job = std::make_shared<Job>();
+    DIYDecoder decode = mDIYDecoder ? mDIYDecoder : [](const std::string& path, int frequency) -> ClipPtr {
+        return engine::Mp3Decoder::DecodeFile(path, frequency);
+    };
+    const int frequency = engine::AudioDevice::Current().GetFrequency();
+    std::thread([job, decode, audioPath, frequency] {
+        job->clip = decode(audioPath, frequency);
+        job->done = true;
+    }).detach();
+    while (!job->done)
+        co_await engine::NextFrame();
+    if (job->clip) {
+        AudioDIY = job->clip;
+        SetDIYAudio(job->clip, audioPath);
+        if (onFinish) onFinish();
+        co_return;
+    }
+    AudioDIY.reset();
+    SetDIYAudio(nullptr, "");
+    NoteAssetManager::Instance().DeleteDIYNote(std::filesystem::path(audioPath).stem().string());
+    if (onFailed) onFailed();
 }
 
 void SoundAssetManager::Install() {

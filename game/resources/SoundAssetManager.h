@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Routine.h"
 #include "game/resources/IAssetManager.h"
 #include "game/shell/Singleton.h"
 
@@ -33,9 +34,18 @@ public:
     ClipPtr LoadDIY() const { return AudioDIY; }
     void ClearAudioDIY() { AudioDIY.reset(); }
     void SetDIYAudio(ClipPtr clip, const std::string& path);
-    // Importing a player's own audio comes with content delivery; this entry starts nothing yet and
-    // calls neither callback, so the game scene's time-out ends such a load.
+    // The game scene's entry for an imported song's audio: starts LoadDIYAsync, which calls one of the two.
     void PreLoadDIY(const std::string& audioPath, std::function<void()> onFinish, std::function<void()> onFailed);
+    // Decodes the file off the main thread and waits for it a frame at a time, so the frame loop never
+    // blocks. Failure (the file is gone or undecodable) forgets the clip and deletes the song's chart, so
+    // the song leaves the list instead of failing on every try.
+    engine::Routine LoadDIYAsync(std::string audioPath, std::function<void()> onFinish,
+                                 std::function<void()> onFailed);
+    // How imported audio files become clips (MP3 through the engine's decoder until set); called on a
+    // worker thread.
+    using DIYDecoder = std::function<ClipPtr(const std::string& path, int frequency)>;
+    void SetDIYDecoder(DIYDecoder decoder) { mDIYDecoder = std::move(decoder); }
+    const std::string& CurrentDIYPath() const { return currentDIYPath; }
 
     // Makes this manager the sound player's clip source.
     void Install();
@@ -50,6 +60,7 @@ private:
     ClipPtr AudioDIY;
     std::string currentDIYPath;
     RemoteFetch mRemote;
+    DIYDecoder mDIYDecoder;
 };
 
 } // namespace TernGameRes

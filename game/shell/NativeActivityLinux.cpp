@@ -14,10 +14,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The formats a player's song may be imported from.
 bool IsMp3(const fs::path& p) {
     std::string ext = p.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext == ".mp3";
+    return ext == ".mp3" || ext == ".ogg" || ext == ".oga" || ext == ".flac";
 }
 
 } // namespace

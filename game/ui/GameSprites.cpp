@@ -652,6 +652,17 @@ engine::Image IconCheck() {
     return r.ToImage();
 }
 
+engine::Image IconClose() {
+    Raster r;
+    r.Fill(
+        [](V p) {
+            return std::min(Capsule(p, {-0.45f, -0.45f}, {0.45f, 0.45f}, 0.12f),
+                            Capsule(p, {-0.45f, 0.45f}, {0.45f, -0.45f}, 0.12f));
+        },
+        kWhite);
+    return r.ToImage();
+}
+
 engine::Image IconHand() {
     Raster r;
     const V o{-0.1f, 0.f}, tip = o + V{-0.12f, 0.36f};
@@ -747,6 +758,7 @@ constexpr Entry kSprites[] = {
     {"icon_music", IconMusic, 0.f},
     {"icon_crown", IconCrown, 0.f},
     {"icon_check", IconCheck, 0.f},
+    {"icon_close", IconClose, 0.f},
     {"icon_hand", IconHand, 0.f},
     {"glow", Glow, 0.f},
     {"spark", Spark, 0.f},

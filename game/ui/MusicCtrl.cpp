@@ -76,6 +76,14 @@ void MusicCtrl::TryMusicStart(const std::shared_ptr<SongData>& songData, const T
     }
     const uint64_t request = ++s_request;
     auto self = shared_from_this();
+    if (songData->IsDIY()) {
+        // An imported song previews from the player's own file; there is nothing to download.
+        GameManager* gm = GameManager::Instance();
+        if (InLevel() || !gm) return;
+        gm->SetCurrentSongData(songData);
+        self->PlayCurrentMusic();
+        return;
+    }
     // Nothing of a fresh download is in yet: the card's ring starts full and shrinks as it arrives.
     if (!songData->DownLoaded()) songData->downLoadProgress = 1.f;
     auto progress = [songData, onProgress](float p) {
@@ -110,7 +118,15 @@ void MusicCtrl::PlayCurrentMusic() {
     }
     const uint64_t request = ++s_request;
     if (song->IsDIY()) {
-        if (SoundManager* sound = SoundManager::Instance()) sound->PlayMusicDIY(true, 0.f);
+        // The player's file is decoded first (at once when it is the clip already held).
+        TernGameRes::SoundAssetManager::Instance().PreLoadDIY(
+            song->File,
+            [song, request] {
+                GameManager* current = GameManager::TryInstance();
+                if (request != s_request || InLevel() || !current || current->CurrentSongData() != song) return;
+                if (SoundManager* sound = SoundManager::Instance()) sound->PlayMusicDIY(true, 0.f);
+            },
+            [] { GameLog::Error("PreLoadDIY Failed"); });
         return;
     }
     auto self = shared_from_this();

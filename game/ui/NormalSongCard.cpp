@@ -11,12 +11,17 @@
 #include "engine/ui/Text.h"
 #include "game/analytics/AnalyticDataHelper.h"
 #include "game/data/DataManager.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "game/data/SongData.h"
+#include "game/data/SongDataManager.h"
+#include "game/data/UILocalization.h"
 #include "game/level/GameManager.h"
 #include "game/level/GameScene.h"
+#include "game/resources/SoundAssetManager.h"
 #include "game/resources/SpriteManager.h"
 #include "game/shell/GameLog.h"
 #include "game/shell/RewardedAd.h"
+#include "game/shell/SoundManager.h"
 #include "game/ui/ComMarquee.h"
 #include "game/ui/HintBoxWnd.h"
 #include "game/ui/LocalizationText.h"
@@ -78,12 +83,15 @@ void NormalSongCard::Fields(engine::FieldVisitor& v) {
     v("m_lockTagGo", m_lockTagGo);
     v("m_lockTagTxt", m_lockTagTxt);
     v("m_lockTagIcon", m_lockTagIcon);
+    v("m_deleteBtnGo", m_deleteBtnGo);
+    v("m_deleteIcon", m_deleteIcon);
 }
 
 void NormalSongCard::OnAwake() {
     OnClick(m_adBtnGo, engine::Action::Bind(this, &NormalSongCard::OnClickAdBtn));
     OnClick(m_playBtnGo, engine::Action::Bind(this, &NormalSongCard::OnClickPlayBtn));
     OnClick(m_diamondBtnGo, engine::Action::Bind(this, &NormalSongCard::OnClickDiamondBtn));
+    OnClick(m_deleteBtnGo, engine::Action::Bind(this, &NormalSongCard::OnClickDeleteBtn));
     if (engine::ui::RectTransform* rt = m_diamondRts.Get()) m_diamondAnchorOri = rt->GetAnchoredPosition();
     SetLabel(m_playBtnGo, "PLAY");
     SetLabel(m_adBtnGo, "FREE");
@@ -115,13 +123,59 @@ void NormalSongCard::OnSetSongData() {
             if (auto* marquee = box->GetGameObject()->GetComponent<ComMarquee>();
                 marquee && engine::ui::RectTransform::Of(box->GetGameObject())->Resolved())
                 marquee->JudgeNeedMove();
-    if (engine::ui::Text* t = m_authorTxt.Get()) t->SetText(m_songData->Author);
+    // An imported song has no artist on record; its card says whose it is, or that its chart is on the way.
+    if (engine::ui::Text* t = m_authorTxt.Get())
+        t->SetText(m_songData->importing ? UILocalization::Name("making_a_chart")
+                   : m_songData->IsDIY() && m_songData->Author.empty() ? UILocalization::Name("my_songs")
+                                                                       : m_songData->Author);
     if (SongCardPlayBtn* preview = m_songCardPlayBtn.Get()) preview->SetSongData(m_songData);
     if (TernGameRes::SpriteManager* sprites = TernGameRes::SpriteManager::Instance())
         sprites->SetCoverImage(m_songImg.Get(), m_songData->Cover, m_songData->CoverIndex);
     if (SongCardStarPanel* stars = m_songCardStarPanel.Get()) stars->SetStarNum(m_songData->StarNum());
+    Show(m_deleteBtnGo, m_songData->IsDIY() && InSongList());
+    ArmDelete(false);
     CheckShowBtn();
     CheckLock();
+    if (m_songData->importing) {
+        // Shown with its progress ring only: nothing on it can be played or bought yet.
+        for (const auto* go : {&m_playBtnGo, &m_diamondBtnGo, &m_adBtnGo, &m_lockTagGo, &m_lockStateGo})
+            Show(*go, false);
+        if (SongCardLikeState* like = m_songCardLikeState.Get()) like->SetActive(false);
+        if (SongCardStarPanel* stars = m_songCardStarPanel.Get()) stars->SetActive(false);
+    }
+}
+
+void NormalSongCard::ArmDelete(bool armed) {
+    m_deleteArmed = armed;
+    if (engine::ui::Image* icon = m_deleteIcon.Get())
+        icon->SetColor(armed ? glm::vec4(0.98f, 0.3f, 0.35f, 1.f) : glm::vec4(1.f, 1.f, 1.f, 0.55f));
+}
+
+void NormalSongCard::OnClickDeleteBtn() {
+    if (!m_songData || !m_songData->IsDIY()) return;
+    GameManager* gm = GameManager::Instance();
+    if (!gm || gm->IsInGame) return;
+    if (!m_deleteArmed) {
+        ArmDelete(true);
+        HintBoxWnd::Show(UILocalization::Name("tap_again_to_delete_this_song"));
+        return;
+    }
+    const std::shared_ptr<SongData> song = m_songData;
+    GameLog::Info("delete imported song " + song->Name);
+    SongDataManager::RemoveDIYSong(song->Name, song->SongId);
+    // The music scan would bring it straight back; a file dropped on the window later imports it again.
+    engine::Prefs().SetInt("DIYremoved" + std::to_string(song->SongId), 1);
+    auto& sounds = TernGameRes::SoundAssetManager::Instance();
+    const bool wasCurrent = gm->CurrentSongData() && gm->CurrentSongData()->SongId == song->SongId;
+    if (wasCurrent) {
+        if (auto* sound = TernGameLibs::SoundManager::TryInstance()) sound->StopMusic();
+        gm->SetCurrentSongData(SongDataManager::Instance().GetSongBySortId(1));
+    }
+    if (sounds.CurrentDIYPath() == song->File) sounds.SetDIYAudio(nullptr, "");
+    if (SongListWnd::Exist()) {
+        SongListWnd::Instance()->RefreshSongs();
+        if (wasCurrent) SongListWnd::Instance()->PlayCurrentMusic();
+    }
 }
 
 void NormalSongCard::CheckShowBtn() {

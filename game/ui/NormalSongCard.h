@@ -50,6 +50,9 @@ public:
     engine::ObjectRef m_lockTagGo;
     engine::ComponentRef<engine::ui::Text> m_lockTagTxt;
     engine::ComponentRef<engine::ui::Image> m_lockTagIcon;
+    // Imported songs only: deletes the song, on a second tap so one slip loses nothing.
+    engine::ObjectRef m_deleteBtnGo;
+    engine::ComponentRef<engine::ui::Image> m_deleteIcon;
 
     void Fields(engine::FieldVisitor& v) override;
 
@@ -60,12 +63,14 @@ public:
     void OnClickPlayBtn();
     void OnClickAdBtn();
     void OnClickDiamondBtn();
+    void OnClickDeleteBtn();
 
 protected:
     void OnAwake() override;
     void OnSetTableItem() override;
 
 private:
+    void ArmDelete(bool armed);
     void OnSetSongData();
     void CheckShowBtn();
     void CheckLock();
@@ -77,6 +82,7 @@ private:
     glm::vec2 m_diamondAnchorOri{0.f};
     std::shared_ptr<SongData> m_songData;
     std::string m_pageName = "SongListWnd";
+    bool m_deleteArmed = false;
 };
 
 } // namespace TernGames

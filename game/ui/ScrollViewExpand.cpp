@@ -54,7 +54,18 @@ void ScrollViewExpand::SetTableItems(const std::vector<std::shared_ptr<ITableIte
                           " items are not shown");
         return;
     }
-    StartRoutine(AppendLater(datas));
+    m_append = StartRoutine(AppendLater(datas));
+}
+
+void ScrollViewExpand::ReplaceTableItems(const std::vector<std::shared_ptr<ITableItem>>& datas) {
+    StopRoutine(m_append);
+    m_append = {};
+    m_tableItems = datas;
+    std::vector<MyListItemModel>& data = Data();
+    data.clear();
+    for (auto& item : datas)
+        data.push_back(MyListItemModel{item});
+    Changed();
 }
 
 engine::Routine ScrollViewExpand::AppendLater(std::vector<std::shared_ptr<ITableItem>> datas) {

@@ -33,6 +33,8 @@ public:
     void SetTableItems(const std::vector<std::shared_ptr<ITableItem>>& datas);
     void AddItemsAt(int index, const std::vector<MyListItemModel>& items);
     void RemoveItemsFrom(int index, int count);
+    // The whole list at once, in place of what it showed and of any items still waiting to be appended.
+    void ReplaceTableItems(const std::vector<std::shared_ptr<ITableItem>>& datas);
     void SetItems(const std::vector<MyListItemModel>& items);
     // Shows the first `count` models (all of them when count is out of range) and re-binds the cards.
     void RetrieveDataAndUpdate(int count);
@@ -53,6 +55,7 @@ private:
     void Changed();
 
     std::vector<std::shared_ptr<ITableItem>> m_tableItems;
+    engine::RoutineHandle m_append;
     std::unique_ptr<std::vector<MyListItemModel>> m_data;
     std::map<const engine::GameObject*, MyListItemViewsHolder> m_holders;
 };

@@ -138,6 +138,7 @@ void SongCardPlayBtn::OnClickStart() {
         GameLog::Error("SongData==null");
         return;
     }
+    if (m_songData->importing) return; // its ring shows the import; there is nothing to hear yet
     SoundManager* sound = SoundManager::Instance();
     if (IsCurrent() && sound && sound->GetIsPlaying()) {
         PauseMusic();

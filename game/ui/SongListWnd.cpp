@@ -69,14 +69,8 @@ bool SongListWnd::OnOpen() {
     m_selectPlayer = ChildComponent<SelectPlayer>(Control("SelectPlayer"));
     m_selectPlayerRts = ChildComponent<engine::ui::RectTransform>(Control("SelectPlayer"));
 
-    if (ScrollViewExpand* view = m_scrollViewExpand.Get()) {
-        std::vector<std::shared_ptr<ITableItem>> items;
-        for (const auto& song : SongDataManager::Instance().GetAllItem())
-            if (song) items.push_back(song);
-        view->SetTableItems(items);
-    } else {
-        GameLog::Error("SongListWnd: no ScrollViewExpand");
-    }
+    m_listed = false;
+    RefreshSongs();
     LocalizationText::Set(Control("Tagline"), "pick_a_song_tap_to_play");
     FadeShow();
 
@@ -123,6 +117,38 @@ bool SongListWnd::OnClose() {
             GameLog::Warn("SongListWnd: no game scene to take the level handler from");
     }
     return Window<SongListWnd>::OnClose();
+}
+
+namespace {
+std::vector<std::shared_ptr<SongData>>& ImportingSongs() {
+    static std::vector<std::shared_ptr<SongData>> songs;
+    return songs;
+}
+} // namespace
+
+void SongListWnd::SetImportingSongs(std::vector<std::shared_ptr<SongData>> songs) {
+    ImportingSongs() = std::move(songs);
+}
+
+void SongListWnd::RefreshSongs() {
+    ScrollViewExpand* view = m_scrollViewExpand.Get();
+    if (!view) {
+        GameLog::Error("SongListWnd: no ScrollViewExpand");
+        return;
+    }
+    std::vector<std::shared_ptr<ITableItem>> items;
+    for (const auto& song : ImportingSongs())
+        if (song) items.push_back(song);
+    for (const auto& song : SongDataManager::Instance().GetDIYSongs())
+        if (song && song->IsDIY()) items.push_back(song);
+    for (const auto& song : SongDataManager::Instance().GetAllItem())
+        if (song) items.push_back(song);
+    // The first listing comes in a moment after the list opens; a later one replaces it at once.
+    if (m_listed)
+        view->ReplaceTableItems(items);
+    else
+        view->SetTableItems(items);
+    m_listed = true;
 }
 
 void SongListWnd::ShowPlayer() {

@@ -23,6 +23,7 @@ class RectTransform;
 namespace TernGames {
 
 class ScrollViewExpand;
+class SongData;
 class SelectPlayer;
 
 // The main menu: the song cards over the 3D scene, the current character standing at "PlayerPos" and a
@@ -40,6 +41,10 @@ public:
     void UnShowBg();
     // Starts the current song's menu music.
     void PlayCurrentMusic();
+    // Lists the songs again: songs still being imported, the player's imported songs, then the catalogue.
+    void RefreshSongs();
+    // Cards for files whose import is under way (SongData::importing set), listed first.
+    static void SetImportingSongs(std::vector<std::shared_ptr<SongData>> songs);
 
     ScrollViewExpand* ScrollView() const { return m_scrollViewExpand.Get(); }
     engine::ui::RectTransform* PlayerPosRect() const { return m_playerPos.Get(); }
@@ -77,6 +82,7 @@ private:
     static engine::Camera* GameCameraView();
 
     engine::Ref<ScrollViewExpand> m_scrollViewExpand;
+    bool m_listed = false; // the songs were given to the view once
     engine::Ref<engine::ui::RectTransform> m_playerPos;
     engine::Ref<engine::ui::RectTransform> m_scrollViewRts;
     engine::Ref<engine::ui::RectTransform> m_topRts;

@@ -305,7 +305,9 @@ TEST_F(SongDataManagerDiyTest, ImportedSongsComeFromTheirChartFilesAndStoredData
     DIYData stored;
     stored.songName = "Morning Tune";
     stored.songId = DIYData::SongIdOf("Morning Tune");
-    stored.audioPath = "/music/Morning Tune.mp3";
+    const std::string audio = (folder / "music" / "Morning Tune.mp3").string();
+    ASSERT_TRUE(engine::WriteFileAtomic(audio, "audio"));
+    stored.audioPath = audio;
     stored.noteName = "Morning Tune";
     stored.speed = 7;
     stored.videoId = "v1";
@@ -318,7 +320,7 @@ TEST_F(SongDataManagerDiyTest, ImportedSongsComeFromTheirChartFilesAndStoredData
     const auto& song = diy[0];
     EXPECT_EQ(song->SongId, stored.songId);
     EXPECT_LE(song->SongId, 0);
-    EXPECT_EQ(song->File, "/music/Morning Tune.mp3");
+    EXPECT_EQ(song->File, audio);
     EXPECT_EQ(song->Note, "Morning Tune");
     EXPECT_EQ(song->RunSpeed, 7);
     EXPECT_EQ(song->Snowflake, "0_0");
@@ -326,6 +328,14 @@ TEST_F(SongDataManagerDiyTest, ImportedSongsComeFromTheirChartFilesAndStoredData
     EXPECT_FLOAT_EQ(song->downLoadProgress, -1.0f);
     EXPECT_EQ(prefs->GetInt(std::to_string(song->SongId) + "_hasHardModeToPlay", -1), 0);
     EXPECT_EQ(diy[1]->File, "") << "nothing stored for it";
+
+    // The audio went away: the next scan drops the song with its chart and records.
+    std::filesystem::remove(audio);
+    const auto after = songs().GetDIYSongs();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0]->Name, "another.song");
+    EXPECT_FALSE(std::filesystem::exists(folder / "DIYNotes" / "Morning Tune.txt"));
+    EXPECT_FALSE(prefs->HasKey("DIYaudioPath" + std::to_string(stored.songId)));
 }
 
 TEST(DIYData, SongIdsAreStableAndNeverPositive) {

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/files/Files.h"
 #include "engine/files/Paths.h"
 #include "game/resources/NoteAssetManager.h"
 #include "game/resources/SoundAssetManager.h"
@@ -106,6 +111,48 @@ TEST_F(AssetManagerTest, SoundsComeFromTheBuiltInFoldersAndMissesAreRemembered) 
         << "the sound player's clips come through the manager";
     sounds.UnloadAll();
     EXPECT_FALSE(sounds.IsLoaded("settlement_star"));
+}
+
+TEST_F(AssetManagerTest, PreLoadDIYDecodesOffTheFrameLoopAndCallsBackEitherWay) {
+    namespace fs = std::filesystem;
+    engine::World world;
+    const fs::path data = fs::temp_directory_path() / ("tt_diyaudio_" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    engine::Paths::SetDataFolder(data);
+    auto& sounds = SoundAssetManager::Instance();
+    auto& notes = NoteAssetManager::Instance();
+    const std::string song = std::string(TT_BINARY_DIR) + "/generated/Sounds/Songs/song01.mp3";
+    const std::string gone = (data / "gone.mp3").string();
+    ASSERT_TRUE(engine::WriteFileAtomic(fs::path(notes.DIYNotePath()) / "gone.txt", std::string("chart")));
+
+    int finished = 0, failed = 0;
+    // Frames on the manual clock take no time; give the worker some between them.
+    auto runUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 20000 && !done(); ++i) {
+            world.RunFrames(1, 0.02);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    sounds.PreLoadDIY(song, [&] { ++finished; }, [&] { ++failed; });
+    EXPECT_EQ(finished + failed, 0) << "the decode runs on a worker, not in the call";
+    ASSERT_TRUE(runUntil([&] { return finished + failed > 0; }));
+    EXPECT_EQ(finished, 1);
+    ASSERT_TRUE(sounds.LoadDIY());
+    EXPECT_GT(sounds.LoadDIY()->GetLength(), 20.0);
+    EXPECT_EQ(sounds.CurrentDIYPath(), song);
+    // The same song again answers at once from the clip it holds.
+    sounds.PreLoadDIY(song, [&] { ++finished; }, [&] { ++failed; });
+    world.RunFrames(2, 0.02);
+    EXPECT_EQ(finished, 2);
+
+    // A file that vanished: the failure callback, no clip, and its chart is deleted.
+    sounds.PreLoadDIY(gone, [&] { ++finished; }, [&] { ++failed; });
+    ASSERT_TRUE(runUntil([&] { return failed > 0; }));
+    EXPECT_EQ(finished, 2);
+    EXPECT_FALSE(sounds.LoadDIY());
+    EXPECT_FALSE(engine::FileExists(fs::path(notes.DIYNotePath()) / "gone.txt"));
+    fs::remove_all(data);
 }
 
 } // namespace

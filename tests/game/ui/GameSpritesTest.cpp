@@ -30,7 +30,8 @@ const Case kCases[] = {
     {"icon_ad", H, true},         {"icon_download", S, true},
     {"icon_headphones", H, true}, {"icon_music", H, true},
     {"icon_crown", S, false},     {"icon_check", H, true},
-    {"icon_hand", E, true},       {"glow", S, true},
+    {"icon_hand", E, true},       {"icon_close", S, true},
+    {"glow", S, true},
     {"spark", S, true},           {"shadow_round", S, false},
 };
 

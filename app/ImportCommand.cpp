@@ -1,0 +1,59 @@
+#include "app/ImportCommand.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "app/ChartCheck.h"
+#include "engine/core/Log.h"
+#include "engine/files/Paths.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "game/data/UILocalization.h"
+#include "game/import/SongImporter.h"
+
+int RunImport(const ImportOptions& options) {
+    TernGames::ImportDifficulty difficulty;
+    if (options.files.empty() || !TernGames::ParseImportDifficulty(options.difficulty, difficulty)) {
+        std::fputs("tempotrail import: needs FILE... [--difficulty easy|normal|hard] [--data-dir DIR]\n", stderr);
+        return 2;
+    }
+    if (!options.dataDir.empty()) engine::Paths::SetDataFolder(options.dataDir);
+    if (!options.verbose) engine::Log::SetStderr(false);
+    int status = 0;
+    for (const std::string& file : options.files) {
+        auto result = TernGames::SongImporter::Analyze(file, difficulty, CheckChartPlayable);
+        if (result.ok) {
+            // The check swaps in a profile of its own; the player's is open only while storing.
+            auto prefs = engine::PreferenceStore::OpenFile((engine::Paths::DataFolder() / "prefs.db").string());
+            if (prefs) {
+                engine::SetPrefs(prefs.get());
+                TernGames::SongImporter::Store(file, result);
+                prefs->Commit();
+                engine::SetPrefs(nullptr);
+            } else {
+                result.ok = false;
+                result.refusal = TernGames::SongImporter::kCannotStore;
+            }
+        }
+        nlohmann::json out;
+        out["file"] = file;
+        if (result.ok) {
+            out["result"] = "imported";
+            out["song_id"] = result.songId;
+            out["name"] = result.name;
+            out["tempo"] = std::round(result.bpm * 100.0) / 100.0;
+            out["notes"] = result.notes;
+            out["difficulty"] = TernGames::ImportDifficultyName(difficulty);
+            out["chart"] = result.chartPath;
+        } else {
+            out["result"] = "refused";
+            out["hint"] = TernGames::UILocalization::Name(result.refusal);
+            status = 1;
+        }
+        std::printf("%s\n", out.dump().c_str());
+        std::fflush(stdout);
+    }
+    engine::Log::SetStderr(true);
+    return status;
+}

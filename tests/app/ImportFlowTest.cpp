@@ -1,0 +1,165 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/ChartCheck.h"
+#include "app/ImportCommand.h"
+#include "engine/files/Files.h"
+#include "engine/files/Paths.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "game/data/DIYData.h"
+#include "game/data/SongData.h"
+#include "game/data/SongDataManager.h"
+#include "game/import/SongImporter.h"
+#include "game/level/CameraMgr.h"
+#include "game/level/PlayerMgr.h"
+#include "tests/game/import/SynthAudio.h"
+
+namespace fs = std::filesystem;
+using namespace TernGames;
+
+namespace {
+
+class ImportFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Paths::SetResourceRoots(
+            {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated"});
+        PlayerMgr::DestroyInstance();
+        CameraMgr::DestroyInstance();
+        dir = fs::temp_directory_path() / ("tt_importflow_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "music");
+        engine::Paths::SetDataFolder(dir / "data");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Write(const std::string& name, const std::vector<float>& s) {
+        const std::string path = (dir / "music" / name).string();
+        EXPECT_TRUE(synth::WriteWav(path, s));
+        return path;
+    }
+    fs::path dir;
+};
+
+TEST_F(ImportFlowTest, EveryGeneratedChartFinishesUnderAutoSteering) {
+    struct Case {
+        const char* name;
+        std::vector<float> audio;
+    };
+    auto change = synth::Silence(45);
+    synth::ClickTrack(change, 100, 0.5, 22.0);
+    synth::ClickTrack(change, 150, 22.0 + 0.4, 44.5);
+    auto clicks174 = synth::Silence(30);
+    synth::ClickTrack(clicks174, 174, 0.5, 29.5);
+    const std::vector<Case> cases = {
+        {"tune87.wav", synth::Tune(87, 40)}, {"tune120.wav", synth::Tune(120, 40)}, {"tune174.wav", synth::Tune(174, 40)},
+        {"change.wav", change},       {"clicks174.wav", clicks174},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Write(c.name, c.audio);
+        for (auto d : {ImportDifficulty::Easy, ImportDifficulty::Normal, ImportDifficulty::Hard}) {
+            auto r = SongImporter::Analyze(path, d, CheckChartPlayable);
+            ASSERT_TRUE(r.ok) << c.name << " " << ImportDifficultyName(d) << ": " << r.refusal;
+            std::vector<int> hits;
+            EXPECT_TRUE(CheckChartPlayable(r.chartText, static_cast<float>(r.bpm), hits))
+                << c.name << " " << ImportDifficultyName(d) << " hits " << hits.size();
+            if (d == ImportDifficulty::Hard && std::string(c.name).starts_with("tune")) {
+                // The tune moves the road: not every tile sits in the centre lane.
+                int moved = 0;
+                for (const auto& n : r.chart)
+                    moved += n.line != 256;
+                EXPECT_GT(moved, 0) << c.name;
+            }
+        }
+    }
+}
+
+TEST_F(ImportFlowTest, TheCommandStoresSongsAndRefusesTheRestLeavingNothing) {
+    const std::string good = Write("My Tune.wav", synth::Tune(120, 30));
+    const std::string quiet = Write("quiet.wav", synth::Silence(30));
+    const std::string data = (dir / "data").string();
+    testing::internal::CaptureStdout();
+    const int status = RunImport({.files = {good, quiet}, .dataDir = data, .difficulty = "normal"});
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1);
+    std::vector<nlohmann::json> lines;
+    size_t from = 0;
+    for (size_t nl; (nl = out.find('\n', from)) != std::string::npos; from = nl + 1)
+        lines.push_back(nlohmann::json::parse(out.substr(from, nl - from), nullptr, false));
+    ASSERT_EQ(lines.size(), 2u) << out;
+    const auto& ok = lines[0];
+    EXPECT_EQ(ok["result"], "imported");
+    EXPECT_EQ(ok["name"], "My Tune");
+    EXPECT_EQ(ok["song_id"], DIYData::SongIdOf("My Tune"));
+    EXPECT_NEAR(ok["tempo"].get<double>(), 120.0, 1.2);
+    EXPECT_GT(ok["notes"].get<int>(), 20);
+    EXPECT_TRUE(engine::FileExists(ok["chart"].get<std::string>()));
+    EXPECT_EQ(fs::path(ok["chart"].get<std::string>()).parent_path().filename(), "DIYNotes");
+    EXPECT_EQ(lines[1]["result"], "refused");
+    EXPECT_FALSE(lines[1]["hint"].get<std::string>().empty());
+    EXPECT_FALSE(engine::FileExists(dir / "data" / "DIYNotes" / "quiet.txt"));
+
+    // The records are in the player's profile: the song list's imported songs read them back.
+    auto prefs = engine::PreferenceStore::OpenFile((dir / "data" / "prefs.db").string());
+    engine::SetPrefs(prefs.get());
+    DIYData diy;
+    diy.GetFromPresis("My Tune");
+    EXPECT_EQ(diy.audioPath, fs::path(good).lexically_normal().string());
+    EXPECT_EQ(diy.noteName, "My Tune");
+    EXPECT_EQ(diy.type, static_cast<int>(ImportDifficulty::Normal));
+    SongData song;
+    song.SongId = diy.songId;
+    EXPECT_TRUE(song.IsDIY());
+    EXPECT_NEAR(SongImporter::StoredBpm(diy.songId), ok["tempo"].get<double>(), 0.01);
+    EXPECT_FALSE(prefs->HasKey("DIYaudioPath" + std::to_string(DIYData::SongIdOf("quiet"))));
+
+    // The catalogue's imported songs: the song with its tempo and flag; once its audio is gone, the next
+    // scan removes it rather than failing on every pick.
+    auto listed = SongDataManager::Instance().GetDIYSongs();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]->Name, "My Tune");
+    EXPECT_EQ(listed[0]->File, diy.audioPath);
+    EXPECT_EQ(listed[0]->Note, "My Tune");
+    EXPECT_TRUE(listed[0]->IsDIY());
+    EXPECT_NEAR(listed[0]->BPM, ok["tempo"].get<double>(), 0.01);
+    const std::string moved = good + ".away";
+    fs::rename(good, moved);
+    EXPECT_TRUE(SongDataManager::Instance().GetDIYSongs().empty());
+    EXPECT_FALSE(engine::FileExists(ok["chart"].get<std::string>()));
+    EXPECT_FALSE(song.IsDIY());
+    fs::rename(moved, good);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(RunImport({.files = {good}, .dataDir = data}), 0);
+    testing::internal::GetCapturedStdout();
+    engine::SetPrefs(prefs.get());
+    ASSERT_EQ(SongDataManager::Instance().GetDIYSongs().size(), 1u);
+
+    // Deleting takes the chart and the records.
+    SongImporter::Remove("My Tune");
+    EXPECT_FALSE(engine::FileExists(ok["chart"].get<std::string>()));
+    EXPECT_FALSE(song.IsDIY());
+    EXPECT_FALSE(prefs->HasKey("DIYaudioPath" + std::to_string(diy.songId)));
+    engine::SetPrefs(nullptr);
+}
+
+TEST_F(ImportFlowTest, TheChildProcessCheckAgreesWithTheInProcessOne) {
+    const std::string program = std::string(TT_BINARY_DIR) + "/app/tempotrail";
+    if (!fs::exists(program)) GTEST_SKIP() << "the game binary is not built";
+    SetChartCheckProgram(program);
+    for (const char* fixture : {"mixed.txt", "far_lane_change.txt"}) {
+        auto text = engine::ReadFile(std::string(TT_FIXTURES_DIR) + "/level/" + fixture);
+        ASSERT_TRUE(text);
+        std::vector<int> inProcess, child;
+        const bool a = CheckChartPlayable(*text, 120.f, inProcess);
+        const bool b = CheckChartInChildProcess(*text, 120.f, child);
+        EXPECT_EQ(a, b) << fixture;
+        EXPECT_EQ(inProcess.empty(), child.empty()) << fixture;
+    }
+    std::vector<int> hits;
+    EXPECT_FALSE(CheckChartInChildProcess("not a chart", 120.f, hits));
+    SetChartCheckProgram("");
+}
+
+} // namespace
