@@ -74,12 +74,18 @@ void Mixer::Mix(float* out, int frames) {
 void Mixer::MixVoice(Voice& v, float* out, int frames, float listener) {
     const AudioClip& clip = *v.clip;
     const std::int64_t length = clip.GetFrames();
-    if (length <= 0) {
+    if (length <= 0 || (clip.IsStreamed() && !v.stream)) {
         v.playing = false;
         return;
     }
     const float* data = clip.GetData().data();
     const int inCh = clip.GetChannels();
+    // Frames from f on: straight from a decoded clip, through the decoded window of a streamed one.
+    auto framesAt = [&](std::int64_t f, std::int64_t want, std::int64_t& got) -> const float* {
+        if (v.stream) return v.stream->Fetch(f, want, got);
+        got = std::min(want, length - f);
+        return data + f * inCh;
+    };
     const float to = v.volume * listener;
     const float from = v.appliedGain < 0 ? to : v.appliedGain;
     const float slope = (to - from) / static_cast<float>(frames);
@@ -97,9 +103,15 @@ void Mixer::MixVoice(Voice& v, float* out, int frames, float listener) {
     if (clip.GetFrequency() == m_frequency && v.fraction == 0) {
         // Same rate: copy frame by frame, exact to the sample.
         while (mixed < frames) {
-            std::int64_t avail = length - v.frame;
-            int n = static_cast<int>(std::min<std::int64_t>(avail, frames - mixed));
-            const float* src = data + v.frame * inCh;
+            std::int64_t avail = 0;
+            const float* src =
+                framesAt(v.frame, std::min<std::int64_t>(length - v.frame, frames - mixed), avail);
+            if (avail <= 0) {
+                // The audio ran out before its recorded length (a damaged stream): it ends here.
+                v.frame = length;
+                break;
+            }
+            int n = static_cast<int>(avail);
             if (inCh == 2)
                 for (int i = 0; i < n; ++i)
                     put(mixed + i, src[2 * i], src[2 * i + 1]);
@@ -117,11 +129,27 @@ void Mixer::MixVoice(Voice& v, float* out, int frames, float listener) {
         // Another rate: step through the clip with linear interpolation.
         const double step = static_cast<double>(clip.GetFrequency()) / m_frequency;
         while (mixed < frames && v.frame < length) {
+            std::int64_t got = 0;
+            const float* p0 = framesAt(v.frame, 2, got);
+            if (got <= 0) {
+                v.frame = length;
+                break;
+            }
+            // Read before the next fetch, which may move a stream's window.
+            float l0 = p0[0], r0 = p0[inCh - 1];
+            float l1 = 0.0f, r1 = 0.0f;
             std::int64_t next = v.frame + 1;
             if (next >= length) next = v.loop ? 0 : -1;
+            if (got >= 2 && next == v.frame + 1) {
+                l1 = p0[inCh];
+                r1 = p0[2 * inCh - 1];
+            } else if (next >= 0) {
+                if (const float* p1 = framesAt(next, 1, got); got > 0) {
+                    l1 = p1[0];
+                    r1 = p1[inCh - 1];
+                }
+            }
             float f = static_cast<float>(v.fraction);
-            float l0 = clip.Sample(v.frame, 0), r0 = clip.Sample(v.frame, 1);
-            float l1 = next >= 0 ? clip.Sample(next, 0) : 0.0f, r1 = next >= 0 ? clip.Sample(next, 1) : 0.0f;
             put(mixed, l0 + (l1 - l0) * f, r0 + (r1 - r0) * f);
             ++mixed;
             v.fraction += step;

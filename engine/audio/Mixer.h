@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/StreamBuffer.h"
 
 namespace engine {
 
@@ -17,6 +18,8 @@ public:
     // One playing slot; owned by an AudioSource, read by the mixer. Touch only under Lock().
     struct Voice {
         std::shared_ptr<const AudioClip> clip;
+        // A streamed clip's decoded window; set with the clip (a streamed clip without one plays nothing).
+        std::unique_ptr<StreamBuffer> stream;
         std::int64_t frame = 0; // next clip frame to mix
         double fraction = 0;    // position between frames when the clip's rate differs from the output's
         bool playing = false;
