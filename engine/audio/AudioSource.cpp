@@ -113,6 +113,12 @@ void AudioSource::Play() {
 
 void AudioSource::Pause() {
     auto lock = m_mixer->Lock();
+    // What the device still holds is dropped from the position: play resumes where it was heard.
+    if (m_voice->playing && m_voice->clip) {
+        const double at = m_mixer->HeardFrame(*m_voice);
+        m_voice->frame = static_cast<std::int64_t>(std::floor(at));
+        m_voice->fraction = at - std::floor(at);
+    }
     m_voice->playing = false;
     m_voice->mixedSinceSeek = 0;
 }
@@ -128,6 +134,16 @@ void AudioSource::Stop() {
 bool AudioSource::IsPlaying() const {
     auto lock = m_mixer->Lock();
     return m_voice->playing;
+}
+
+bool AudioSource::IsHeardSinceSeek() const {
+    auto lock = m_mixer->Lock();
+    return m_mixer->IsHeardSinceSeek(*m_voice);
+}
+
+double AudioSource::GetLatency() const {
+    auto lock = m_mixer->Lock();
+    return m_mixer->PendingFrames() / m_mixer->GetFrequency();
 }
 
 std::vector<float> AudioSource::GetSpectrumData(int bands, int channel, FftWindow window) const {

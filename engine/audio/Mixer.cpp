@@ -30,17 +30,34 @@ float Mixer::GetListenerVolume() const {
     return m_listenerVolume;
 }
 
-void Mixer::SetClock(std::function<double()> clock) {
+namespace {
+
+// Each callback pulls the model a twentieth of the way to what it observed, so callback jitter averages out;
+// an observation further off than this is a stall (or a first start) and restarts the model there.
+constexpr double kSmoothing = 0.05;
+constexpr double kStallSeconds = 0.01;
+
+} // namespace
+
+void Mixer::SetClock(std::function<double()> clock, int latencyFrames) {
     std::lock_guard lock(m_mutex);
     m_clock = std::move(clock);
-    m_lastMixClock = m_clock ? m_clock() : 0;
-    m_lastMixFrames = 0;
+    m_latencyFrames = std::max(0, latencyFrames);
+    m_anchored = false;
+    m_heardFloor = static_cast<double>(m_mixedFrames);
+}
+
+double Mixer::HeardOutputFrame() const {
+    const auto mixed = static_cast<double>(m_mixedFrames);
+    if (!m_clock || !m_anchored) return mixed;
+    double heard = m_anchorFrame + (m_clock() - m_anchorClock) * m_frequency;
+    heard = std::clamp(heard, m_heardFloor, mixed);
+    m_heardFloor = heard;
+    return heard;
 }
 
 double Mixer::PendingFrames() const {
-    if (!m_clock || m_lastMixFrames == 0) return 0;
-    double played = (m_clock() - m_lastMixClock) * m_frequency;
-    return std::clamp(m_lastMixFrames - played, 0.0, static_cast<double>(m_lastMixFrames));
+    return static_cast<double>(m_mixedFrames) - HeardOutputFrame();
 }
 
 double Mixer::HeardFrame(const Voice& voice) const {
@@ -55,6 +72,10 @@ double Mixer::HeardFrame(const Voice& voice) const {
     return at;
 }
 
+bool Mixer::IsHeardSinceSeek(const Voice& voice) const {
+    return voice.playing && static_cast<double>(voice.mixedSinceSeek) > PendingFrames();
+}
+
 void Mixer::Mix(float* out, int frames) {
     std::fill(out, out + static_cast<size_t>(frames) * m_channels, 0.0f);
     std::lock_guard lock(m_mutex);
@@ -64,11 +85,21 @@ void Mixer::Mix(float* out, int frames) {
         if (voice->playing && voice->clip) MixVoice(*voice, out, frames, listener);
     for (size_t i = 0, n = static_cast<size_t>(frames) * m_channels; i < n; ++i)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
-    m_mixedFrames += frames;
     if (m_clock) {
-        m_lastMixClock = m_clock();
-        m_lastMixFrames = frames;
+        // What was mixed before this buffer, less what the device still holds, is being heard now.
+        const double now = m_clock();
+        const double observed = static_cast<double>(m_mixedFrames) - m_latencyFrames;
+        const double predicted = m_anchorFrame + (now - m_anchorClock) * m_frequency;
+        const double error = observed - predicted;
+        if (!m_anchored || std::abs(error) > kStallSeconds * m_frequency) {
+            m_anchorFrame = observed;
+        } else {
+            m_anchorFrame = predicted + error * kSmoothing;
+        }
+        m_anchorClock = now;
+        m_anchored = true;
     }
+    m_mixedFrames += frames;
 }
 
 void Mixer::MixVoice(Voice& v, float* out, int frames, float listener) {
