@@ -1,5 +1,7 @@
 #include "app/AutoPlay.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "app/ScriptedSteering.h"
@@ -9,6 +11,7 @@
 #include "game/data/SongData.h"
 #include "game/level/GameManager.h"
 #include "game/level/IPlayer.h"
+#include "game/level/MusicClockSync.h"
 #include "game/level/PlayerMgr.h"
 #include "game/ui/PauseWnd.h"
 #include "game/ui/PlayCurrBtn.h"
@@ -65,8 +68,7 @@ void AutoPlay::OnFrame() {
     GameManager* gm = GameManager::TryInstance();
     IPlayer* player = PlayerMgr::Instance().CurrentPlayer();
     // Steer only while the run moves; the finger lifts for the screens.
-    m_steering.SetActive(gm && gm->IsInGame && player && player->CanMove() &&
-                         !TernGames::ReviveWnd::Exist());
+    m_steering.SetActive(gm && gm->IsInGame && player && player->CanMove() && !TernGames::ReviveWnd::Exist());
     if (m_done) return;
     if (m_wait > 0) {
         --m_wait;
@@ -134,6 +136,9 @@ void AutoPlay::Settle() {
     line["coins"] = gm ? gm->CoinAddThisGame : 0;
     line["revives"] = m_revives;
     line["result"] = song && song->process >= 0.999f ? "finished" : "failed";
+    // The largest gap between the heard music and the play time over the run, for the drift report.
+    auto* sync = gm && gm->GetGameObject() ? gm->GetGameObject()->GetComponent<MusicClockSync>() : nullptr;
+    line["sync_max_ms"] = sync ? std::round(sync->MaxGapMs() * 1000.0) / 1000.0 : 0.0;
     m_revives = 0;
     const std::string text = line.dump();
     if (m_out) {

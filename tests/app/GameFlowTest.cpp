@@ -226,7 +226,7 @@ TEST_F(GameFlowTest, PauseContinueAndBack) {
     ASSERT_TRUE(Tap(Child<IngameWnd>("PauseBtn")));
     ASSERT_TRUE(PauseWnd::Exist());
     EXPECT_FALSE(Player()->CanMove());
-    const float t = Gm()->PassTime;
+    const double t = Gm()->PassTime;
     Frame(30);
     EXPECT_EQ(Gm()->PassTime, t) << "paused";
     EXPECT_FALSE(Child<IngameWnd>("PauseBtn")->ActiveSelf());
@@ -458,7 +458,7 @@ TEST_F(GameFlowTest, AutoplayPlaysSongsThroughTheRealButtons) {
     autoplay.onLine = [&](const std::string& l) { lines.push_back(l); };
     ASSERT_TRUE(Until([&] { return autoplay.Done(); }, 60 * 120));
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], R"({"coins":200,"result":"finished","revives":0,"song_id":1001,"stars":3})");
+    EXPECT_EQ(lines[0], R"({"coins":200,"result":"finished","revives":0,"song_id":1001,"stars":3,"sync_max_ms":0.0})");
     EXPECT_NE(lines[1].find(R"("song_id":1002)"), std::string::npos);
     EXPECT_TRUE(world->QuitRequested());
 }
