@@ -36,6 +36,9 @@ namespace {
 // an observation further off than this is a stall (or a first start) and restarts the model there.
 constexpr double kSmoothing = 0.05;
 constexpr double kStallSeconds = 0.01;
+// Critically damped with the smoothing above.
+constexpr double kRateSmoothing = kSmoothing * kSmoothing / (2 - kSmoothing);
+constexpr double kMaxPaceError = 0.1;
 
 } // namespace
 
@@ -44,13 +47,14 @@ void Mixer::SetClock(std::function<double()> clock, int latencyFrames) {
     m_clock = std::move(clock);
     m_latencyFrames = std::max(0, latencyFrames);
     m_anchored = false;
+    m_heardRate = m_frequency;
     m_heardFloor = static_cast<double>(m_mixedFrames);
 }
 
 double Mixer::HeardOutputFrame() const {
     const auto mixed = static_cast<double>(m_mixedFrames);
     if (!m_clock || !m_anchored) return mixed;
-    double heard = m_anchorFrame + (m_clock() - m_anchorClock) * m_frequency;
+    double heard = m_anchorFrame + (m_clock() - m_anchorClock) * m_heardRate;
     heard = std::clamp(heard, m_heardFloor, mixed);
     m_heardFloor = heard;
     return heard;
@@ -89,12 +93,19 @@ void Mixer::Mix(float* out, int frames) {
         // What was mixed before this buffer, less what the device still holds, is being heard now.
         const double now = m_clock();
         const double observed = static_cast<double>(m_mixedFrames) - m_latencyFrames;
-        const double predicted = m_anchorFrame + (now - m_anchorClock) * m_frequency;
+        const double elapsed = now - m_anchorClock;
+        const double predicted = m_anchorFrame + elapsed * m_heardRate;
         const double error = observed - predicted;
         if (!m_anchored || std::abs(error) > kStallSeconds * m_frequency) {
             m_anchorFrame = observed;
         } else {
+            // An alpha-beta filter: the position, and the pace the device really plays at (a card's crystal,
+            // or a driver that sleeps in whole milliseconds, is not exactly its nominal rate).
             m_anchorFrame = predicted + error * kSmoothing;
+            if (elapsed > 0)
+                m_heardRate =
+                    std::clamp(m_heardRate + kRateSmoothing * error / elapsed,
+                               m_frequency * (1 - kMaxPaceError), m_frequency * (1 + kMaxPaceError));
         }
         m_anchorClock = now;
         m_anchored = true;

@@ -81,6 +81,7 @@ private:
     bool m_anchored = false;
     double m_anchorClock = 0; // the model: output frame m_anchorFrame is heard at m_anchorClock
     double m_anchorFrame = 0;
+    double m_heardRate = 0;          // output frames heard per second of the clock
     mutable double m_heardFloor = 0; // the last heard position answered, so it never runs backward
 };
 

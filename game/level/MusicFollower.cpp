@@ -16,10 +16,10 @@ MusicFollower::Step MusicFollower::Update(double music, bool heard, double laten
     m_maxGap = std::max(m_maxGap, std::abs(gap));
     if (std::abs(gap) > kStallGap) return {1.0, target + latency};
     // The integral carries a steady difference of clocks (a device a little fast or slow), so the gap
-    // itself goes to zero; it is bounded so it can never ask for more than the largest correction.
-    const double bound = kMaxRateChange / kIntegralGain;
+    // itself goes to zero.
+    const double bound = kMaxPaceChange / kIntegralGain;
     m_integral = std::clamp(m_integral + gap * std::max(dt, 0.0), -bound, bound);
-    return {1.0 + std::clamp(kGain * gap + kIntegralGain * m_integral, -kMaxRateChange, kMaxRateChange), {}};
+    return {1.0 + kIntegralGain * m_integral + std::clamp(kGain * gap, -kMaxRateChange, kMaxRateChange), {}};
 }
 
 void MusicFollower::Restart() {

@@ -164,7 +164,7 @@ TEST_F(MusicClockTest, TheGameClockLeansTowardTheMusicAndSeeksItOnlyAfterAStall)
     sound->audioSource->Play();
     frames(3);
     EXPECT_GT(world->ClockRate(), 1.0) << "the game runs a little faster to catch the music up";
-    EXPECT_LE(world->ClockRate(), 1.0 + MusicClockSync::kMaxRateChange);
+    EXPECT_LE(world->ClockRate(), 1.0 + MusicFollower::kMaxRateChange + MusicFollower::kMaxPaceChange);
     auto* sync = gm->GetGameObject()->GetComponent<MusicClockSync>();
     ASSERT_NE(sync, nullptr);
     EXPECT_GT(sync->MaxGapMs(), 1.0);

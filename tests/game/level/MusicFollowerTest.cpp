@@ -47,7 +47,7 @@ TEST(MusicFollower, KeepsAFastOrSlowOutputWithinAMillisecondForTenMinutesWithout
         }
         EXPECT_EQ(run.seeks, 1) << speed << ": the start is aligned once, then only the rate moves";
         EXPECT_LT(worst * 1000, 1.0) << speed;
-        EXPECT_LT(std::abs(run.rate - 1.0), MusicFollower::kMaxRateChange) << speed;
+        EXPECT_NEAR(run.rate, speed, 0.0002) << speed << ": the rate settles on the output's pace";
         EXPECT_LT(run.follower.MaxGap() * 1000, 1.0) << speed;
     }
 }
