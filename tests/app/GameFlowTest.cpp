@@ -270,7 +270,7 @@ TEST_F(GameFlowTest, LeavingTheAppMidRunPausesItAsThePauseButtonWouldAndMutesEve
     EXPECT_FALSE(Player()->CanMove());
     EXPECT_FALSE(music->IsPlaying());
     EXPECT_EQ(device.GetListenerVolume(), 0.f);
-    const float passTime = Gm()->PassTime;
+    const double passTime = Gm()->PassTime;
     Frame(60 * 10); // ten seconds away
     EXPECT_EQ(Gm()->PassTime, passTime) << "the run waits";
     EXPECT_FALSE(ReviveWnd::Exist()) << "nothing was lost meanwhile";
