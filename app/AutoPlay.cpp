@@ -1,5 +1,7 @@
 #include "app/AutoPlay.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "app/ScriptedSteering.h"
@@ -9,7 +11,10 @@
 #include "game/data/SongData.h"
 #include "game/level/GameManager.h"
 #include "game/level/IPlayer.h"
+#include "game/level/MusicClockSync.h"
 #include "game/level/PlayerMgr.h"
+#include "game/shell/LatencyCalibration.h"
+#include "game/ui/CalibrationWnd.h"
 #include "game/ui/PauseWnd.h"
 #include "game/ui/PlayCurrBtn.h"
 #include "game/ui/ConsentWnd.h"
@@ -65,8 +70,7 @@ void AutoPlay::OnFrame() {
     GameManager* gm = GameManager::TryInstance();
     IPlayer* player = PlayerMgr::Instance().CurrentPlayer();
     // Steer only while the run moves; the finger lifts for the screens.
-    m_steering.SetActive(gm && gm->IsInGame && player && player->CanMove() &&
-                         !TernGames::ReviveWnd::Exist());
+    m_steering.SetActive(gm && gm->IsInGame && player && player->CanMove() && !TernGames::ReviveWnd::Exist());
     if (m_done) return;
     if (m_wait > 0) {
         --m_wait;
@@ -78,11 +82,17 @@ void AutoPlay::OnFrame() {
         Tap(ConsentWnd::Instance()->Control(m_allowTracking ? "AllowBtn" : "DenyBtn"));
         return;
     }
+    if (DriveCalibration()) return;
     if (SettlementWnd::Exist()) {
         const double now = m_world.Time().time;
         if (m_settlementSince < 0) m_settlementSince = now;
         if (now - m_settlementSince < kSettlementRead) return;
         if (!m_settled) Settle();
+        if (m_played >= m_songs && m_calibrate != Calibration::None) {
+            // The calibration's turn: back to the song list, where its button is.
+            Tap(SettlementWnd::Instance()->Control("BackBtn"));
+            return;
+        }
         if (m_played >= m_songs) {
             m_done = true;
             m_world.RequestQuit();
@@ -123,6 +133,74 @@ void AutoPlay::OnFrame() {
     }
 }
 
+bool AutoPlay::DriveCalibration() {
+    using namespace TernGames;
+    switch (m_calibrate) {
+    case Calibration::None:
+        return false;
+    case Calibration::Open:
+        if (CalibrationWnd::Exist()) {
+            m_calibrate = Calibration::Start;
+            return true;
+        }
+        // Opened from the list once the songs are played (a first start goes straight into a song).
+        if (m_played < m_songs) return false;
+        if (SongListWnd::Exist() && !SettlementWnd::Exist())
+            Tap(SongListWnd::Instance()->Control("SettingsBtn"));
+        return true;
+    case Calibration::Start:
+        if (Tap(CalibrationWnd::Instance()->Control("StartBtn"))) {
+            m_calibrate = Calibration::Tapping;
+            m_nextBeat = 0;
+        }
+        return true;
+    case Calibration::Tapping: {
+        CalibrationWnd* wnd = CalibrationWnd::Exist() ? CalibrationWnd::Instance() : nullptr;
+        if (!wnd) {
+            m_calibrate = Calibration::None;
+            return false;
+        }
+        if (!wnd->IsRunning() && wnd->LastResult()) {
+            const auto& r = *wnd->LastResult();
+            nlohmann::json line;
+            line["calibration"] = r.accepted ? "accepted" : "try_again";
+            line["audio_offset_ms"] = std::round(r.offsetMs * 10) / 10;
+            line["spread_ms"] = std::round(r.spreadMs * 10) / 10;
+            line["taps"] = r.taps;
+            const std::string text = line.dump();
+            if (m_out) {
+                std::fprintf(m_out, "%s\n", text.c_str());
+                std::fflush(m_out);
+            }
+            if (onLine) onLine(text);
+            m_calibrate = Calibration::Close;
+            return true;
+        }
+        // The click should count the given time after each beat is heard. It comes with the lift, a frame
+        // after the press, so the press goes on the frame nearest to a frame before that.
+        const double heard = wnd->MusicTime();
+        const double due = CalibrationWnd::FirstBeat() + m_nextBeat * CalibrationWnd::BeatSeconds() +
+                           m_calibrateLateMs / 1000.0 - 1.5 * m_world.Time().deltaTime;
+        if (m_nextBeat < TernGameLibs::LatencyCalibration::kBeats && heard >= due &&
+            PointerTap::Press(wnd->Control("TapArea")))
+            ++m_nextBeat;
+        return true;
+    }
+    case Calibration::Close:
+        if (!CalibrationWnd::Exist()) {
+            m_calibrate = Calibration::None;
+            if (m_played >= m_songs) {
+                m_done = true;
+                m_world.RequestQuit();
+            }
+            return true;
+        }
+        Tap(CalibrationWnd::Instance()->Control("CloseBtn"));
+        return true;
+    }
+    return false;
+}
+
 void AutoPlay::Settle() {
     m_settled = true;
     ++m_played;
@@ -134,6 +212,9 @@ void AutoPlay::Settle() {
     line["coins"] = gm ? gm->CoinAddThisGame : 0;
     line["revives"] = m_revives;
     line["result"] = song && song->process >= 0.999f ? "finished" : "failed";
+    // The largest gap between the heard music and the play time over the run, for the drift report.
+    auto* sync = gm && gm->GetGameObject() ? gm->GetGameObject()->GetComponent<MusicClockSync>() : nullptr;
+    line["sync_max_ms"] = sync ? std::round(sync->MaxGapMs() * 1000.0) / 1000.0 : 0.0;
     m_revives = 0;
     const std::string text = line.dump();
     if (m_out) {

@@ -24,6 +24,13 @@ public:
     AutoPlay(const AutoPlay&) = delete;
     AutoPlay& operator=(const AutoPlay&) = delete;
 
+    // After the songs: back to the song list, open the latency calibration from its settings button, tap
+    // along `lateMs` after each beat is heard, write one JSON line with the outcome, close it and quit.
+    void Calibrate(double lateMs = 0) {
+        m_calibrate = Calibration::Open;
+        m_calibrateLateMs = lateMs;
+    }
+
     int SongsPlayed() const { return m_played; }
     // How the tracking-consent question is answered when it comes up (allowed unless told).
     void SetConsentAnswer(bool allow) { m_allowTracking = allow; }
@@ -35,6 +42,8 @@ private:
     void OnFrame();
     bool Tap(engine::GameObject* go);
     void Settle();
+    // The calibration's turn this frame; false once it is over (or was never asked for).
+    bool DriveCalibration();
 
     engine::World& m_world;
     ScriptedSteering& m_steering;
@@ -49,4 +58,8 @@ private:
     bool m_done = false;
     bool m_listTapped = false;   // a song was started from the song list
     bool m_allowTracking = true;
+    enum class Calibration { None, Open, Start, Tapping, Close };
+    Calibration m_calibrate = Calibration::None;
+    double m_calibrateLateMs = 0;
+    int m_nextBeat = 0;
 };

@@ -10,7 +10,7 @@ const std::set<std::string> kValued = {"--chart",      "--bpm",    "--steer", "-
                                        "--screenshot", "--frames", "--songs", "--width",    "--height", "--tour", "--ads",
                                        "--since",      "--name",   "--consent", "--language",
                                        "--content-url", "--difficulty"};
-const std::set<std::string> kSwitches = {"--help", "--json", "--headless", "--verbose", "--autoplay"};
+const std::set<std::string> kSwitches = {"--help", "--json", "--headless", "--verbose", "--autoplay", "--calibrate"};
 } // namespace
 
 CommandLine CommandLine::Parse(int argc, char** argv) {
@@ -100,6 +100,8 @@ Options:
                            (as --autoplay) and exits
   --autoplay [--songs N]   play N songs (default 1) through the whole flow with scripted taps and
                            steering, printing one JSON line per settlement
+  --calibrate              with --autoplay: then run the latency calibration from the song list,
+                           tapping on the beat, and print its outcome as a JSON line
   --screenshot FILE        render offscreen and write a PNG after --frames N frames (default 60)
   --width W --height H     window or screenshot size in pixels (default 540 x 960)
   --data-dir DIR           the writable data folder (also TEMPOTRAIL_DATA_DIR)

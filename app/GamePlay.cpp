@@ -47,6 +47,7 @@ int RunHeadlessGame(const GameOptions& o) {
     game.Begin();
     AutoPlay autoplay(world, steering, o.songs);
     autoplay.SetConsentAnswer(o.allowTracking);
+    if (o.calibrate) autoplay.Calibrate();
     // About 40 minutes of game time: far beyond any song list, a guard against a stuck flow.
     world.RunUntil([&] { return world.QuitRequested(); }, 60 * 60 * 40);
     const bool ok = autoplay.Done();
@@ -111,6 +112,7 @@ int RunGame(const GameOptions& o) {
         std::unique_ptr<AutoPlay> driver;
         if (autoplay) driver = std::make_unique<AutoPlay>(world, steering, o.songs, shot ? nullptr : stdout);
         if (driver) driver->SetConsentAnswer(o.allowTracking);
+        if (driver && o.calibrate) driver->Calibrate();
         if (!shot) {
             rc = app->Run();
         } else {

@@ -5,6 +5,7 @@ struct GameOptions {
     bool headless = false;   // no window, no sound device, the manual clock
     bool autoplay = false;   // taps and steering by script (always on headless)
     int songs = 1;           // with autoplay: songs to play before quitting
+    bool calibrate = false;  // with autoplay: then run the latency calibration from the song list
     std::string screenshot;  // offscreen: write a PNG after `frames` frames and exit
     int frames = 60;
     int width = 540;

@@ -23,6 +23,7 @@
 #include "game/ui/IngameWnd.h"
 #include "game/ui/LoadingWnd.h"
 #include "game/ui/PauseWnd.h"
+#include "game/ui/CalibrationWnd.h"
 #include "game/ui/PlayCurrBtn.h"
 #include "game/ui/PointerTap.h"
 #include "game/ui/PrepareWnd.h"
@@ -157,6 +158,15 @@ int RunScreenTour(const std::string& folder, int width, int height, const std::s
                     if (step("the song list", until([] { return SongListWnd::Exist(); }, 120))) {
                         app->RunFrames(60);
                         shoot("songlist");
+                        tap(SongListWnd::Instance()->Control("SettingsBtn"));
+                        if (step("the calibration", until([] { return CalibrationWnd::Exist(); }, 120))) {
+                            app->RunFrames(30);
+                            tap(CalibrationWnd::Instance()->Control("StartBtn"));
+                            // Mid-track, a moment after a beat, so the marker is pulsing.
+                            until([] { return CalibrationWnd::Instance()->MusicTime() > CalibrationWnd::FirstBeat() + 0.05; }, 600);
+                            shoot("calibration");
+                            tap(CalibrationWnd::Instance()->Control("CloseBtn"));
+                        }
                     }
                 }
             }

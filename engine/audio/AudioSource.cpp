@@ -34,7 +34,12 @@ void AudioSource::Fields(FieldVisitor& v) {
 }
 
 void AudioSource::SetClip(std::shared_ptr<const AudioClip> clip) {
+    // The decoder opens outside the mixer's lock, and the one it replaces closes outside it too.
+    std::unique_ptr<StreamBuffer> stream;
+    if (clip && clip->IsStreamed())
+        stream = std::make_unique<StreamBuffer>(clip->OpenStream(), clip->GetChannels());
     auto lock = m_mixer->Lock();
+    std::swap(m_voice->stream, stream);
     m_voice->clip = std::move(clip);
     m_voice->playing = false;
     m_voice->frame = 0;
@@ -108,6 +113,12 @@ void AudioSource::Play() {
 
 void AudioSource::Pause() {
     auto lock = m_mixer->Lock();
+    // What the device still holds is dropped from the position: play resumes where it was heard.
+    if (m_voice->playing && m_voice->clip) {
+        const double at = m_mixer->HeardFrame(*m_voice);
+        m_voice->frame = static_cast<std::int64_t>(std::floor(at));
+        m_voice->fraction = at - std::floor(at);
+    }
     m_voice->playing = false;
     m_voice->mixedSinceSeek = 0;
 }
@@ -125,6 +136,16 @@ bool AudioSource::IsPlaying() const {
     return m_voice->playing;
 }
 
+bool AudioSource::IsHeardSinceSeek() const {
+    auto lock = m_mixer->Lock();
+    return m_mixer->IsHeardSinceSeek(*m_voice);
+}
+
+double AudioSource::GetLatency() const {
+    auto lock = m_mixer->Lock();
+    return m_mixer->PendingFrames() / m_mixer->GetFrequency();
+}
+
 std::vector<float> AudioSource::GetSpectrumData(int bands, int channel, FftWindow window) const {
     if (!Spectrum::IsValidSize(bands)) {
         Log::Warn("AudioSource: spectrum needs a power of two from 64 to 8192 bands, got " +
@@ -136,30 +157,31 @@ std::vector<float> AudioSource::GetSpectrumData(int bands, int channel, FftWindo
                   std::to_string(m_mixer->GetChannels()) + "-channel output");
         return {};
     }
-    std::shared_ptr<const AudioClip> clip;
-    std::int64_t end = 0;
-    bool loop = false;
-    float volume = 0;
+    const std::int64_t count = 2 * static_cast<std::int64_t>(bands);
+    std::vector<float> block(static_cast<size_t>(count), 0.0f);
     {
         auto lock = m_mixer->Lock();
-        if (!m_voice->playing || !m_voice->clip) return std::vector<float>(static_cast<size_t>(bands), 0.0f);
-        clip = m_voice->clip;
-        end = static_cast<std::int64_t>(std::floor(m_mixer->HeardFrame(*m_voice)));
-        loop = m_voice->loop;
-        volume = m_voice->volume;
-    }
-    // The clip is immutable, so the samples are read outside the lock.
-    const std::int64_t count = 2 * static_cast<std::int64_t>(bands);
-    const std::int64_t length = clip->GetFrames();
-    std::vector<float> block(static_cast<size_t>(count), 0.0f);
-    for (std::int64_t i = 0; i < count; ++i) {
-        std::int64_t f = end - count + i;
-        if (f < 0) {
-            if (!loop) continue;
-            f = ((f % length) + length) % length;
+        const Mixer::Voice& v = *m_voice;
+        if (!v.playing || !v.clip) return std::vector<float>(static_cast<size_t>(bands), 0.0f);
+        const AudioClip& clip = *v.clip;
+        const std::int64_t end = static_cast<std::int64_t>(std::floor(m_mixer->HeardFrame(v)));
+        const std::int64_t length = clip.GetFrames();
+        const int inCh = clip.GetChannels();
+        for (std::int64_t i = 0; i < count; ++i) {
+            std::int64_t f = end - count + i;
+            if (f < 0) {
+                if (!v.loop) continue;
+                f = ((f % length) + length) % length;
+            }
+            if (f >= length) continue;
+            // A streamed clip answers from what its window still holds of the frames just heard.
+            if (v.stream) {
+                if (const float* p = v.stream->Held(f))
+                    block[static_cast<size_t>(i)] = p[channel < inCh ? channel : 0] * v.volume;
+            } else if (!clip.IsStreamed()) {
+                block[static_cast<size_t>(i)] = clip.Sample(f, channel) * v.volume;
+            }
         }
-        if (f >= length) continue;
-        block[static_cast<size_t>(i)] = clip->Sample(f, channel) * volume;
     }
     if (!m_spectrum) m_spectrum = std::make_unique<Spectrum>();
     return m_spectrum->Compute(block, bands, window);

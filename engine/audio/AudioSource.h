@@ -46,11 +46,16 @@ public:
 
     // Plays from the current position (0 after Stop or the end of the clip, where it was after Pause).
     void Play();
-    // Stops where it is; Play resumes there.
+    // Stops where it is heard; Play resumes there.
     void Pause();
     // Stops and rewinds to 0.
     void Stop();
     bool IsPlaying() const;
+    // Whether the position since the last seek or start has reached the speaker yet; until then GetTime
+    // holds at the position set.
+    bool IsHeardSinceSeek() const;
+    // Seconds of output mixed but not yet heard: how long a position set now takes to be heard.
+    double GetLatency() const;
 
     // Magnitudes of `bands` frequency bands over the 2 x bands frames just heard on one output channel, with
     // the source's volume. Not playing: all zeros. A band count that is not a power of two from 64 to 8192

@@ -30,17 +30,38 @@ float Mixer::GetListenerVolume() const {
     return m_listenerVolume;
 }
 
-void Mixer::SetClock(std::function<double()> clock) {
+namespace {
+
+// Each callback pulls the model a twentieth of the way to what it observed, so callback jitter averages out;
+// an observation further off than this is a stall (or a first start) and restarts the model there.
+constexpr double kSmoothing = 0.05;
+constexpr double kStallSeconds = 0.01;
+// Critically damped with the smoothing above.
+constexpr double kRateSmoothing = kSmoothing * kSmoothing / (2 - kSmoothing);
+constexpr double kMaxPaceError = 0.1;
+
+} // namespace
+
+void Mixer::SetClock(std::function<double()> clock, int latencyFrames) {
     std::lock_guard lock(m_mutex);
     m_clock = std::move(clock);
-    m_lastMixClock = m_clock ? m_clock() : 0;
-    m_lastMixFrames = 0;
+    m_latencyFrames = std::max(0, latencyFrames);
+    m_anchored = false;
+    m_heardRate = m_frequency;
+    m_heardFloor = static_cast<double>(m_mixedFrames);
+}
+
+double Mixer::HeardOutputFrame() const {
+    const auto mixed = static_cast<double>(m_mixedFrames);
+    if (!m_clock || !m_anchored) return mixed;
+    double heard = m_anchorFrame + (m_clock() - m_anchorClock) * m_heardRate;
+    heard = std::clamp(heard, m_heardFloor, mixed);
+    m_heardFloor = heard;
+    return heard;
 }
 
 double Mixer::PendingFrames() const {
-    if (!m_clock || m_lastMixFrames == 0) return 0;
-    double played = (m_clock() - m_lastMixClock) * m_frequency;
-    return std::clamp(m_lastMixFrames - played, 0.0, static_cast<double>(m_lastMixFrames));
+    return static_cast<double>(m_mixedFrames) - HeardOutputFrame();
 }
 
 double Mixer::HeardFrame(const Voice& voice) const {
@@ -55,6 +76,10 @@ double Mixer::HeardFrame(const Voice& voice) const {
     return at;
 }
 
+bool Mixer::IsHeardSinceSeek(const Voice& voice) const {
+    return voice.playing && static_cast<double>(voice.mixedSinceSeek) > PendingFrames();
+}
+
 void Mixer::Mix(float* out, int frames) {
     std::fill(out, out + static_cast<size_t>(frames) * m_channels, 0.0f);
     std::lock_guard lock(m_mutex);
@@ -64,22 +89,45 @@ void Mixer::Mix(float* out, int frames) {
         if (voice->playing && voice->clip) MixVoice(*voice, out, frames, listener);
     for (size_t i = 0, n = static_cast<size_t>(frames) * m_channels; i < n; ++i)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
-    m_mixedFrames += frames;
     if (m_clock) {
-        m_lastMixClock = m_clock();
-        m_lastMixFrames = frames;
+        // What was mixed before this buffer, less what the device still holds, is being heard now.
+        const double now = m_clock();
+        const double observed = static_cast<double>(m_mixedFrames) - m_latencyFrames;
+        const double elapsed = now - m_anchorClock;
+        const double predicted = m_anchorFrame + elapsed * m_heardRate;
+        const double error = observed - predicted;
+        if (!m_anchored || std::abs(error) > kStallSeconds * m_frequency) {
+            m_anchorFrame = observed;
+        } else {
+            // An alpha-beta filter: the position, and the pace the device really plays at (a card's crystal,
+            // or a driver that sleeps in whole milliseconds, is not exactly its nominal rate).
+            m_anchorFrame = predicted + error * kSmoothing;
+            if (elapsed > 0)
+                m_heardRate =
+                    std::clamp(m_heardRate + kRateSmoothing * error / elapsed,
+                               m_frequency * (1 - kMaxPaceError), m_frequency * (1 + kMaxPaceError));
+        }
+        m_anchorClock = now;
+        m_anchored = true;
     }
+    m_mixedFrames += frames;
 }
 
 void Mixer::MixVoice(Voice& v, float* out, int frames, float listener) {
     const AudioClip& clip = *v.clip;
     const std::int64_t length = clip.GetFrames();
-    if (length <= 0) {
+    if (length <= 0 || (clip.IsStreamed() && !v.stream)) {
         v.playing = false;
         return;
     }
     const float* data = clip.GetData().data();
     const int inCh = clip.GetChannels();
+    // Frames from f on: straight from a decoded clip, through the decoded window of a streamed one.
+    auto framesAt = [&](std::int64_t f, std::int64_t want, std::int64_t& got) -> const float* {
+        if (v.stream) return v.stream->Fetch(f, want, got);
+        got = std::min(want, length - f);
+        return data + f * inCh;
+    };
     const float to = v.volume * listener;
     const float from = v.appliedGain < 0 ? to : v.appliedGain;
     const float slope = (to - from) / static_cast<float>(frames);
@@ -97,9 +145,15 @@ void Mixer::MixVoice(Voice& v, float* out, int frames, float listener) {
     if (clip.GetFrequency() == m_frequency && v.fraction == 0) {
         // Same rate: copy frame by frame, exact to the sample.
         while (mixed < frames) {
-            std::int64_t avail = length - v.frame;
-            int n = static_cast<int>(std::min<std::int64_t>(avail, frames - mixed));
-            const float* src = data + v.frame * inCh;
+            std::int64_t avail = 0;
+            const float* src =
+                framesAt(v.frame, std::min<std::int64_t>(length - v.frame, frames - mixed), avail);
+            if (avail <= 0) {
+                // The audio ran out before its recorded length (a damaged stream): it ends here.
+                v.frame = length;
+                break;
+            }
+            int n = static_cast<int>(avail);
             if (inCh == 2)
                 for (int i = 0; i < n; ++i)
                     put(mixed + i, src[2 * i], src[2 * i + 1]);
@@ -117,11 +171,27 @@ void Mixer::MixVoice(Voice& v, float* out, int frames, float listener) {
         // Another rate: step through the clip with linear interpolation.
         const double step = static_cast<double>(clip.GetFrequency()) / m_frequency;
         while (mixed < frames && v.frame < length) {
+            std::int64_t got = 0;
+            const float* p0 = framesAt(v.frame, 2, got);
+            if (got <= 0) {
+                v.frame = length;
+                break;
+            }
+            // Read before the next fetch, which may move a stream's window.
+            float l0 = p0[0], r0 = p0[inCh - 1];
+            float l1 = 0.0f, r1 = 0.0f;
             std::int64_t next = v.frame + 1;
             if (next >= length) next = v.loop ? 0 : -1;
+            if (got >= 2 && next == v.frame + 1) {
+                l1 = p0[inCh];
+                r1 = p0[2 * inCh - 1];
+            } else if (next >= 0) {
+                if (const float* p1 = framesAt(next, 1, got); got > 0) {
+                    l1 = p1[0];
+                    r1 = p1[inCh - 1];
+                }
+            }
             float f = static_cast<float>(v.fraction);
-            float l0 = clip.Sample(v.frame, 0), r0 = clip.Sample(v.frame, 1);
-            float l1 = next >= 0 ? clip.Sample(next, 0) : 0.0f, r1 = next >= 0 ? clip.Sample(next, 1) : 0.0f;
             put(mixed, l0 + (l1 - l0) * f, r0 + (r1 - r0) * f);
             ++mixed;
             v.fraction += step;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/StreamBuffer.h"
 
 namespace engine {
 
@@ -17,6 +18,8 @@ public:
     // One playing slot; owned by an AudioSource, read by the mixer. Touch only under Lock().
     struct Voice {
         std::shared_ptr<const AudioClip> clip;
+        // A streamed clip's decoded window; set with the clip (a streamed clip without one plays nothing).
+        std::unique_ptr<StreamBuffer> stream;
         std::int64_t frame = 0; // next clip frame to mix
         double fraction = 0;    // position between frames when the clip's rate differs from the output's
         bool playing = false;
@@ -45,14 +48,22 @@ public:
     // Fills `frames` output frames (overwriting `out`) and advances every playing voice.
     void Mix(float* out, int frames);
 
-    // Devices with an output buffer tell the mixer how to read a monotonic clock in seconds; the mixer then
-    // knows how much of the last buffer is still waiting to be heard. Without a clock nothing is pending.
-    void SetClock(std::function<double()> clock);
+    // Devices with an output buffer tell the mixer how to read a monotonic clock in seconds and how many
+    // frames the device still holds ahead of each buffer it asks for (its latency). The mixer then models
+    // the heard output position as a line through the callbacks' times, smoothed over their jitter and
+    // restarted after a stall, and answers it to the microsecond between callbacks, never backward and
+    // never past what was mixed. Without a clock nothing is pending.
+    void SetClock(std::function<double()> clock, int latencyFrames = 0);
 
     // Under Lock(): the clip frame being heard now (fractional), allowing for mixed frames not yet played.
     double HeardFrame(const Voice& voice) const;
+    // Under Lock(): whether what the voice is heard playing comes from its position since the last seek or
+    // start (false until the device's pending frames from before it have played out).
+    bool IsHeardSinceSeek(const Voice& voice) const;
     // Under Lock(): output frames mixed but not yet heard.
     double PendingFrames() const;
+    // Under Lock(): the output frame being heard now.
+    double HeardOutputFrame() const;
     // Under Lock(): output frames mixed since the mixer was made.
     std::int64_t GetMixedFrames() const { return m_mixedFrames; }
 
@@ -66,8 +77,12 @@ private:
     float m_listenerVolume = 1;
     std::int64_t m_mixedFrames = 0;
     std::function<double()> m_clock;
-    double m_lastMixClock = 0;
-    int m_lastMixFrames = 0;
+    double m_latencyFrames = 0;
+    bool m_anchored = false;
+    double m_anchorClock = 0; // the model: output frame m_anchorFrame is heard at m_anchorClock
+    double m_anchorFrame = 0;
+    double m_heardRate = 0;          // output frames heard per second of the clock
+    mutable double m_heardFloor = 0; // the last heard position answered, so it never runs backward
 };
 
 } // namespace engine

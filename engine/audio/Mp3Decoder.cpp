@@ -55,7 +55,14 @@ struct Handle {
 // Long clips are decoded in parts of at least this many frames (about 20 s).
 constexpr std::int64_t kPartFrames = 1 << 20;
 
-bool Open(Handle& h, MemoryStream& stream, std::string& error) {
+void InitOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { mpg123_init(); });
+}
+
+// A handle that reads from `stream`, or from the file at `path` when stream is null.
+bool Open(Handle& h, MemoryStream* stream, const std::string& path, std::string& error) {
+    InitOnce();
     int err = MPG123_OK;
     h.mh = mpg123_new(nullptr, &err);
     if (!h.mh) {
@@ -70,13 +77,69 @@ bool Open(Handle& h, MemoryStream& stream, std::string& error) {
     mpg123_rates(&rates, &rateCount);
     for (size_t i = 0; i < rateCount; ++i)
         mpg123_format(h.mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
-    if (mpg123_replace_reader_handle(h.mh, ReadStream, SeekStream, nullptr) != MPG123_OK ||
-        mpg123_open_handle(h.mh, &stream) != MPG123_OK) {
+    const bool opened =
+        stream ? mpg123_replace_reader_handle(h.mh, ReadStream, SeekStream, nullptr) == MPG123_OK &&
+                     mpg123_open_handle(h.mh, stream) == MPG123_OK
+               : mpg123_open(h.mh, path.c_str()) == MPG123_OK;
+    if (!opened) {
         error = mpg123_strerror(h.mh);
         return false;
     }
     return true;
 }
+
+bool Open(Handle& h, MemoryStream& stream, std::string& error) {
+    return Open(h, &stream, {}, error);
+}
+
+// One channel's decoder of a streamed clip. Seeks go through the frame index the clip's scan made, so they
+// are exact to the sample and cost a frame or two of decoding.
+class Mp3Stream : public AudioStream {
+public:
+    Mp3Stream(std::shared_ptr<const std::vector<std::uint8_t>> bytes, int channels)
+        : m_bytes(std::move(bytes)), m_memory{m_bytes ? m_bytes->data() : nullptr,
+                                              m_bytes ? m_bytes->size() : 0, 0},
+          m_channels(channels) {}
+
+    bool Open(const std::string& path, const std::vector<off_t>& index, off_t step, const std::string& name) {
+        std::string error;
+        if (!engine::Open(m_handle, m_bytes ? &m_memory : nullptr, path, error)) {
+            Log::Error("Mp3Decoder: cannot stream \"" + name + "\": " + error);
+            return false;
+        }
+        std::vector<off_t> copy = index;
+        if (!copy.empty() && mpg123_set_index(m_handle.mh, copy.data(), step, copy.size()) != MPG123_OK) {
+            Log::Error("Mp3Decoder: cannot stream \"" + name + "\": " + mpg123_strerror(m_handle.mh));
+            return false;
+        }
+        return true;
+    }
+
+    bool Seek(std::int64_t frame) override {
+        return mpg123_seek(m_handle.mh, static_cast<off_t>(frame), SEEK_SET) == static_cast<off_t>(frame);
+    }
+
+    std::int64_t Read(float* out, std::int64_t frames) override {
+        auto* dest = reinterpret_cast<unsigned char*>(out);
+        const size_t frameBytes = static_cast<size_t>(m_channels) * sizeof(float);
+        const size_t want = static_cast<size_t>(frames) * frameBytes;
+        size_t got = 0;
+        while (got < want) {
+            size_t done = 0;
+            int err = mpg123_read(m_handle.mh, dest + got, want - got, &done);
+            got += done;
+            if (err == MPG123_NEW_FORMAT) continue;
+            if (err != MPG123_OK) break;
+        }
+        return static_cast<std::int64_t>(got / frameBytes);
+    }
+
+private:
+    std::shared_ptr<const std::vector<std::uint8_t>> m_bytes;
+    MemoryStream m_memory;
+    int m_channels;
+    Handle m_handle;
+};
 
 // Frames [from, to) of the stream into out (interleaved, indexed from frame 0), on its own handle.
 bool DecodePart(std::span<const std::uint8_t> bytes, std::vector<off_t> index, off_t step, int channels,
@@ -148,13 +211,11 @@ std::shared_ptr<AudioClip> Fail(const std::string& name, const std::string& why)
 std::shared_ptr<AudioClip> Mp3Decoder::DecodeBytes(std::span<const std::uint8_t> bytes, std::string name,
                                                    int frequency) {
     if (bytes.empty()) return Fail(name, "no data");
-    static std::once_flag once;
-    std::call_once(once, [] { mpg123_init(); });
 
     MemoryStream stream{bytes.data(), bytes.size(), 0};
     Handle h;
     std::string error;
-    if (!Open(h, stream, error)) return Fail(name, error);
+    if (!engine::Open(h, stream, error)) return Fail(name, error);
     long rate = 0;
     int channels = 0, encoding = 0;
     if (mpg123_getformat(h.mh, &rate, &channels, &encoding) != MPG123_OK)
@@ -193,6 +254,51 @@ std::shared_ptr<AudioClip> Mp3Decoder::DecodeBytes(std::span<const std::uint8_t>
         pcm = Resampler::Process(pcm.data(), frames, channels, static_cast<int>(rate), target);
     }
     return AudioClip::Create(std::move(name), std::move(pcm), channels, target);
+}
+
+std::shared_ptr<AudioClip> Mp3Decoder::Open(const std::string& path,
+                                            std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                                            std::string name, int frequency) {
+    if (bytes && bytes->empty()) return Fail(name, "no data");
+    MemoryStream memory{bytes ? bytes->data() : nullptr, bytes ? bytes->size() : 0, 0};
+    Handle h;
+    std::string error;
+    if (!engine::Open(h, bytes ? &memory : nullptr, path, error)) return Fail(name, error);
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_getformat(h.mh, &rate, &channels, &encoding) != MPG123_OK)
+        return Fail(name, mpg123_strerror(h.mh));
+    // The scan reads only the frame headers: the exact length and an index for exact seeks.
+    mpg123_scan(h.mh);
+    const off_t frames = mpg123_length(h.mh);
+    off_t* offsets = nullptr;
+    off_t step = 0;
+    size_t fill = 0;
+    const bool indexed = mpg123_index(h.mh, &offsets, &step, &fill) == MPG123_OK && fill > 0;
+    if (frames < static_cast<off_t>(kStreamSeconds * static_cast<double>(rate)) || !indexed) {
+        if (bytes) return DecodeBytes(*bytes, std::move(name), frequency);
+        return DecodeFile(path, frequency);
+    }
+    std::vector<off_t> index(offsets, offsets + fill);
+    auto open = [path, bytes, index = std::move(index), step, channels,
+                 name]() -> std::unique_ptr<AudioStream> {
+        auto stream = std::make_unique<Mp3Stream>(bytes, channels);
+        if (!stream->Open(path, index, step, name)) return nullptr;
+        return stream;
+    };
+    return AudioClip::CreateStreamed(std::move(name), static_cast<std::int64_t>(frames), channels,
+                                     static_cast<int>(rate), std::move(open));
+}
+
+std::shared_ptr<AudioClip> Mp3Decoder::OpenFile(const std::string& path, std::string name, int frequency) {
+    if (!std::filesystem::is_regular_file(path)) return Fail(name, "cannot open " + path);
+    return Open(path, nullptr, std::move(name), frequency);
+}
+
+std::shared_ptr<AudioClip> Mp3Decoder::OpenBytes(std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                                                 std::string name, int frequency) {
+    if (!bytes) return Fail(name, "no data");
+    return Open({}, std::move(bytes), std::move(name), frequency);
 }
 
 std::shared_ptr<AudioClip> Mp3Decoder::DecodeFile(const std::string& path, int frequency) {

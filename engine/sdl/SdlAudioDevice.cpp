@@ -32,7 +32,9 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(int frequency, int bufferFr
     }
     device->m_bufferFrames = have.samples;
     const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
-    device->m_mixer->SetClock([ticks] { return static_cast<double>(SDL_GetPerformanceCounter()) / ticks; });
+    // While a callback fills one buffer the device is still playing the one before it.
+    device->m_mixer->SetClock([ticks] { return static_cast<double>(SDL_GetPerformanceCounter()) / ticks; },
+                              have.samples);
     Log::Info("SdlAudioDevice: " + std::to_string(have.freq) + " Hz, " + std::to_string(have.samples) +
               "-frame buffer on " + (SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?"));
     SDL_PauseAudioDevice(device->m_device, 0);

@@ -72,6 +72,20 @@ void DataManager::SetDragSensitive(float value) {
     engine::Prefs().SetFloat(kDragSensitive, value);
 }
 
+float DataManager::AudioOffsetMs() {
+    return engine::Prefs().GetFloat(kAudioOffsetMs, 0.0f);
+}
+void DataManager::SetAudioOffsetMs(float value) {
+    engine::Prefs().SetFloat(kAudioOffsetMs, value);
+}
+
+float DataManager::VisualOffsetMs() {
+    return engine::Prefs().GetFloat(kVisualOffsetMs, 0.0f);
+}
+void DataManager::SetVisualOffsetMs(float value) {
+    engine::Prefs().SetFloat(kVisualOffsetMs, value);
+}
+
 float DataManager::CameraXDelay() {
     return engine::Prefs().GetFloat(kCameraXDelay, 0.9f);
 }

@@ -25,6 +25,8 @@ public:
     static constexpr const char* kDebugLevel = "DebugLevel";
     static constexpr const char* kOtherChannel = "OtherChannel";
     static constexpr const char* kIsNoFirstGame = "is_first_game";
+    static constexpr const char* kAudioOffsetMs = "AudioOffsetMs";
+    static constexpr const char* kVisualOffsetMs = "VisualOffsetMs";
 
     // True until the first level has been prepared.
     static bool IsFirstStart();
@@ -43,6 +45,13 @@ public:
     static void SetDragSensitive(float value);
     static float CameraXDelay();
     static void SetCameraXDelay(float value);
+    // The player's own output latency beyond what the device reports (headphones, a sound server):
+    // milliseconds the music is heard later than the device says. 0 by default.
+    static float AudioOffsetMs();
+    static void SetAudioOffsetMs(float value);
+    // The display's own lag: milliseconds what is drawn is seen late. 0 by default.
+    static float VisualOffsetMs();
+    static void SetVisualOffsetMs(float value);
     // Revive counter; 0 makes a revive free.
     static float ReviveTimes();
     static void SetReviveTimes(float value);

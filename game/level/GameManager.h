@@ -57,7 +57,8 @@ public:
     std::shared_ptr<TernGames::SongData> LastSongData;
     float CurrentBpm = 0;
     std::optional<std::string> SongNoteAsset;
-    float PassTime = 0;
+    // Summed every step for the whole song: a float would drift from the music by a millisecond a minute.
+    double PassTime = 0;
     ::RingDataArray RingDataArray;
 
     void InitData();

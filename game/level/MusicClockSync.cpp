@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
+#include "game/data/DataManager.h"
 #include "game/level/GameManager.h"
 #include "game/level/IPlayer.h"
 #include "game/level/PlayerMgr.h"
@@ -16,21 +17,24 @@ void MusicClockSync::Update() {
     auto* sound = TernGameLibs::SoundManager::TryInstance();
     IPlayer* player = PlayerMgr::Instance().CurrentPlayer();
     engine::AudioSource* music = sound ? sound->audioSource : nullptr;
-    if (!gm || !gm->IsInGame || !player || !player->CanMove() || !music || !music->IsPlaying() ||
+    const bool inGame = gm && gm->IsInGame;
+    if (inGame && !m_wasInGame) m_follower.ResetReport();
+    m_wasInGame = inGame;
+    if (!inGame || !player || !player->CanMove() || !music || !music->IsPlaying() ||
         world.Time().timeScale == 0) {
         world.SetClockRate(1.0);
+        m_follower.Restart();
         return;
     }
-    // Positive: the music is ahead of the run. The play time stands at the last fixed step; the part of
-    // a step since then is still to come, so it counts as played.
+    // The play time stands at the last fixed step; the part of a step since then is still to come, so it
+    // counts as played. The music should be heard that far in plus the player's own output latency.
     const double sinceStep = std::max(0.0, world.Time().time - world.Time().fixedTime);
-    const double drift = music->GetTime() - (static_cast<double>(gm->PassTime) + sinceStep);
-    if (std::abs(drift) > kJumpGap) {
-        music->SetTime(gm->PassTime);
-        world.SetClockRate(1.0);
-        return;
-    }
-    world.SetClockRate(1.0 + std::clamp(drift * kGain, -kMaxRateChange, kMaxRateChange));
+    const double target = static_cast<double>(gm->PassTime) + sinceStep +
+                          static_cast<double>(TernGames::DataManager::AudioOffsetMs()) / 1000.0;
+    const auto step = m_follower.Update(music->GetTime(), music->IsHeardSinceSeek(), music->GetLatency(),
+                                        target, world.Time().unscaledDeltaTime);
+    if (step.seekTo) music->SetTime(*step.seekTo);
+    world.SetClockRate(step.rate);
 }
 
 void MusicClockSync::OnDisable() {

@@ -20,8 +20,8 @@ using TernGameLibs::GameLog;
 namespace {
 constexpr std::initializer_list<const char*> kPreloadFolders = {"Sounds/SoundFX/", "Sounds/SoundUI/",
                                                                 "Sounds/Songs/"};
-constexpr std::initializer_list<const char*> kLoadFolders = {"Sounds/SoundFX/", "Sounds/Songs/", "Sounds/SoundUI/",
-                                                             "Music/", "Effect/"};
+constexpr std::initializer_list<const char*> kLoadFolders = {"Sounds/SoundFX/", "Sounds/Songs/",
+                                                             "Sounds/SoundUI/", "Music/", "Effect/"};
 } // namespace
 
 bool SoundAssetManager::IsLoaded(const std::string& shortName) const {
@@ -33,9 +33,11 @@ bool SoundAssetManager::IsLoaded(const std::string& shortName) const {
 
 ClipPtr SoundAssetManager::LoadBuiltIn(const std::string& name, std::initializer_list<const char*> folders) {
     for (const char* folder : folders) {
-        auto bytes = engine::Resources::LoadBytes(std::string(folder) + name);
-        if (!bytes) continue;
-        if (auto clip = engine::Mp3Decoder::DecodeBytes(*bytes, name, engine::AudioDevice::Current().GetFrequency()))
+        auto path = engine::Resources::FindFile(std::string(folder) + name);
+        if (!path) continue;
+        // A song is kept as a record that streams from its file while it plays; short sounds are decoded.
+        if (auto clip = engine::Mp3Decoder::OpenFile(path->string(), name,
+                                                     engine::AudioDevice::Current().GetFrequency()))
             return clip;
     }
     return nullptr;

@@ -14,8 +14,9 @@ namespace TernGameRes {
 
 using ClipPtr = std::shared_ptr<const engine::AudioClip>;
 
-// Audio clips by name: built-in resources first (decoded once and kept), then the content group's
-// package. Installed as the sound player's clip source, so cues and songs come through here too.
+// Audio clips by name: built-in resources first (the records are kept; songs stream from their files while
+// they play), then the content group's package. Installed as the sound player's clip source, so cues and
+// songs come through here too.
 class SoundAssetManager : public IAssetManager<ClipPtr>, public TernGameLibs::Singleton<SoundAssetManager> {
 public:
     // Asks the content group for a clip that is not built in: (group path, short name, progress,

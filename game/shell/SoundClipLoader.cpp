@@ -53,9 +53,10 @@ std::shared_ptr<const engine::AudioClip> SoundClipLoader::LoadBuiltIn(const std:
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     std::shared_ptr<const engine::AudioClip> clip;
     for (const char* folder : kFolders) {
-        if (auto bytes = engine::Resources::LoadBytes(std::string(folder) + name)) {
-            clip =
-                engine::Mp3Decoder::DecodeBytes(*bytes, name, engine::AudioDevice::Current().GetFrequency());
+        if (auto path = engine::Resources::FindFile(std::string(folder) + name)) {
+            // Songs stream from the file while they play; only short sounds are held decoded.
+            clip = engine::Mp3Decoder::OpenFile(path->string(), name,
+                                                engine::AudioDevice::Current().GetFrequency());
             if (clip) break;
         }
     }

@@ -9,7 +9,8 @@ namespace TernGameLibs {
 
 // Where the sound player gets its clips. The sound asset manager installs its own loader and its imported
 // song's clip; until then clips come from the built-in resources ("Sounds/SoundFX/<name>" and the other
-// sound folders, MP3 decoded at the current device's rate) and there is no imported clip.
+// sound folders: short sounds decoded at the current device's rate, songs streamed from their files while
+// they play) and there is no imported clip.
 class SoundClipLoader {
 public:
     using Loader = std::function<std::shared_ptr<const engine::AudioClip>(const std::string& name)>;

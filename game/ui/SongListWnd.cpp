@@ -15,10 +15,14 @@
 #include "game/level/GameScene.h"
 #include "game/level/IPlayer.h"
 #include "game/level/PlayerMgr.h"
+#include "game/shell/GlobalFunc.h"
+#include "game/ui/CalibrationWnd.h"
+#include "game/ui/EventTriggerListener.h"
 #include "game/ui/LocalizationText.h"
 #include "game/ui/MusicCtrl.h"
 #include "game/ui/ScrollViewExpand.h"
 #include "game/ui/SelectPlayer.h"
+#include "game/ui/WindowCallback.h"
 
 namespace TernGames {
 
@@ -59,6 +63,10 @@ template <class T> engine::Ref<T> ChildComponent(engine::GameObject* go) {
 }
 } // namespace
 
+void SongListWnd::OnSettingsBtn(engine::ui::PointerEventData& /*e*/) {
+    GlobalFunc::OpenWnd<CalibrationWnd>();
+}
+
 bool SongListWnd::OnOpen() {
     EnsureFadeSprites();
     m_scrollViewExpand = ChildComponent<ScrollViewExpand>(Control("ScrollViewExpand"));
@@ -72,6 +80,9 @@ bool SongListWnd::OnOpen() {
     m_listed = false;
     RefreshSongs();
     LocalizationText::Set(Control("Tagline"), "pick_a_song_tap_to_play");
+    if (engine::GameObject* settings = Control("SettingsBtn"))
+        EventTriggerListener::Get(settings)->onPointerClick.Add(
+            WindowCallback<SongListWnd>::Pointer(this, &SongListWnd::OnSettingsBtn));
     FadeShow();
 
     if (GameCamera* cam = GameCamera::Instance()) cam->SetActve(true);

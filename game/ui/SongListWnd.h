@@ -9,6 +9,7 @@
 #include "engine/core/MessageBus.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/ui/PointerEventData.h"
 #include "engine/ui/UiRect.h"
 #include "game/ui/Window.h"
 
@@ -45,6 +46,8 @@ public:
     void RefreshSongs();
     // Cards for files whose import is under way (SongData::importing set), listed first.
     static void SetImportingSongs(std::vector<std::shared_ptr<SongData>> songs);
+    // The settings button: the latency calibration.
+    void OnSettingsBtn(engine::ui::PointerEventData& e);
 
     ScrollViewExpand* ScrollView() const { return m_scrollViewExpand.Get(); }
     engine::ui::RectTransform* PlayerPosRect() const { return m_playerPos.Get(); }

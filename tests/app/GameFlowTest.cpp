@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "app/AutoPlay.h"
 #include "app/GameApp.h"
 #include "app/GameBoot.h"
@@ -36,6 +38,7 @@
 #include "game/shell/GameLog.h"
 #include "game/shell/RewardedAd.h"
 #include "game/shell/SoundManager.h"
+#include "game/ui/CalibrationWnd.h"
 #include "game/ui/HintBoxWnd.h"
 #include "game/ui/IngameWnd.h"
 #include "game/ui/LoadingWnd.h"
@@ -226,7 +229,7 @@ TEST_F(GameFlowTest, PauseContinueAndBack) {
     ASSERT_TRUE(Tap(Child<IngameWnd>("PauseBtn")));
     ASSERT_TRUE(PauseWnd::Exist());
     EXPECT_FALSE(Player()->CanMove());
-    const float t = Gm()->PassTime;
+    const double t = Gm()->PassTime;
     Frame(30);
     EXPECT_EQ(Gm()->PassTime, t) << "paused";
     EXPECT_FALSE(Child<IngameWnd>("PauseBtn")->ActiveSelf());
@@ -267,7 +270,7 @@ TEST_F(GameFlowTest, LeavingTheAppMidRunPausesItAsThePauseButtonWouldAndMutesEve
     EXPECT_FALSE(Player()->CanMove());
     EXPECT_FALSE(music->IsPlaying());
     EXPECT_EQ(device.GetListenerVolume(), 0.f);
-    const float passTime = Gm()->PassTime;
+    const double passTime = Gm()->PassTime;
     Frame(60 * 10); // ten seconds away
     EXPECT_EQ(Gm()->PassTime, passTime) << "the run waits";
     EXPECT_FALSE(ReviveWnd::Exist()) << "nothing was lost meanwhile";
@@ -458,7 +461,7 @@ TEST_F(GameFlowTest, AutoplayPlaysSongsThroughTheRealButtons) {
     autoplay.onLine = [&](const std::string& l) { lines.push_back(l); };
     ASSERT_TRUE(Until([&] { return autoplay.Done(); }, 60 * 120));
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], R"({"coins":200,"result":"finished","revives":0,"song_id":1001,"stars":3})");
+    EXPECT_EQ(lines[0], R"({"coins":200,"result":"finished","revives":0,"song_id":1001,"stars":3,"sync_max_ms":0.0})");
     EXPECT_NE(lines[1].find(R"("song_id":1002)"), std::string::npos);
     EXPECT_TRUE(world->QuitRequested());
 }
@@ -474,6 +477,36 @@ TEST_F(GameFlowTest, AutoplayCarriesOnAfterTheAppComesBack) {
     world->SetApplicationPaused(false);
     ASSERT_TRUE(Until([&] { return autoplay.Done(); }, 60 * 60));
     EXPECT_EQ(Gm()->StarCount, 3);
+}
+
+TEST_F(GameFlowTest, AutoplayCalibratesFromTheSongListAndTheOffsetsPersist) {
+    Chart("song01", "mixed.txt");
+    Start(true);
+    std::vector<std::string> lines;
+    AutoPlay autoplay(*world, *steering, 1, nullptr);
+    // Headphones that add 80 ms the device does not report: the taps come 80 ms after each click is heard.
+    autoplay.Calibrate(80);
+    autoplay.onLine = [&](const std::string& l) { lines.push_back(l); };
+    ASSERT_TRUE(Until([&] { return autoplay.Done(); }, 60 * 120));
+    ASSERT_EQ(lines.size(), 2u);
+    auto result = nlohmann::json::parse(lines[1]);
+    EXPECT_EQ(result["calibration"], "accepted");
+    EXPECT_NEAR(result["audio_offset_ms"].get<double>(), 80.0, 5.0);
+    EXPECT_EQ(result["taps"], 16);
+    EXPECT_NEAR(DataManager::AudioOffsetMs(), 80.f, 5.f) << "kept in the profile";
+    EXPECT_FALSE(CalibrationWnd::Exist());
+    EXPECT_TRUE(SongListWnd::Exist());
+
+    // The window again, by hand: the visual offset's plus button moves it in steps and keeps it.
+    ASSERT_TRUE(Tap(Child<SongListWnd>("SettingsBtn")));
+    ASSERT_TRUE(Until([&] { return CalibrationWnd::Exist(); }));
+    Frame(2);
+    ASSERT_TRUE(Tap(Child<CalibrationWnd>("PlusBtn")));
+    ASSERT_TRUE(Tap(Child<CalibrationWnd>("PlusBtn")));
+    EXPECT_EQ(DataManager::VisualOffsetMs(), 2 * CalibrationWnd::kVisualStepMs);
+    EXPECT_EQ(engine::Prefs().GetFloat(DataManager::kVisualOffsetMs, 0.f), 2 * CalibrationWnd::kVisualStepMs);
+    ASSERT_TRUE(Tap(Child<CalibrationWnd>("CloseBtn")));
+    EXPECT_TRUE(Until([&] { return !CalibrationWnd::Exist(); }));
 }
 
 TEST_F(GameFlowTest, FromACardIntoTheLevelAndBackToTheListAfterTheSettlement) {

@@ -66,6 +66,92 @@ TEST(Mixer, LoopingVoiceWrapsItsHeardPositionBackAcrossTheEnd) {
     EXPECT_EQ(source.GetTimeSamples(), 50);
 }
 
+// A sound card that plays steadily, holds `latency` frames ahead of each buffer it asks for, and calls back
+// at jittered times around when it needs the next buffer.
+class ScriptedCard : public AudioDevice {
+public:
+    static constexpr int kLatency = 1024;
+    static constexpr int kBuffer = 512;
+    ScriptedCard() : AudioDevice(44100, 2) {
+        m_mixer->SetClock([this] { return now; }, kLatency);
+    }
+    // The frame really being heard now, by the card's steady clock since `start`.
+    double Truth() const { return start + (now - startClock) * 44100 - kLatency; }
+    void Callback() {
+        out.resize(kBuffer * 2);
+        m_mixer->Mix(out.data(), kBuffer);
+    }
+    double now = 0;
+    double start = 0, startClock = 0;
+    std::vector<float> out;
+};
+
+TEST(Mixer, HeardPositionFollowsACardWithJitteredCallbacksThroughAStallASeekAndAPause) {
+    ScriptedCard card;
+    AudioSource source(card);
+    source.SetClip(ConstantClip(0.1f, 44100 * 120));
+    source.Play();
+    std::uint32_t seed = 7;
+    auto jitter = [&] { // within +-1.5 ms
+        seed = seed * 1664525u + 1013904223u;
+        return (static_cast<double>(seed >> 8) / (1 << 24) - 0.5) * 0.003;
+    };
+    double lastOutput = 0, lastMusic = 0, worst = 0;
+    // Callbacks k from `from` to `to`, with the position read every 0.25 ms in between.
+    int timeline = 0; // the callback the card's current timeline began with
+    auto run = [&](int from, int to, int settle) {
+        for (int k = from; k < to; ++k) {
+            const double due = card.startClock + (k - timeline) * double(ScriptedCard::kBuffer) / 44100;
+            const double at = due + jitter();
+            for (; card.now < at; card.now += 0.00025) {
+                const double output = card.GetOutputTime() * 44100;
+                const double music = source.GetTime();
+                ASSERT_GE(output, lastOutput) << "the heard position never runs backward";
+                ASSERT_GE(music, lastMusic);
+                lastOutput = output;
+                lastMusic = music;
+                if (k - from > settle) worst = std::max(worst, std::abs(output - card.Truth()) / 44.1);
+            }
+            card.now = std::max(card.now, at);
+            card.Callback();
+        }
+    };
+    run(0, 400, 60);
+    EXPECT_LT(worst, 1.0) << "ms off the card's own clock, with callbacks jittered by 1.5 ms";
+
+    // A stall: no callback for 200 ms. The position stops at what was mixed, then picks up the card's
+    // new timeline.
+    const double mixed = static_cast<double>(400 * ScriptedCard::kBuffer);
+    card.now += 0.2;
+    EXPECT_LE(card.GetOutputTime() * 44100, mixed);
+    // The card starts again with its latency's worth of silence ahead of the next buffer.
+    card.startClock = card.now;
+    card.start = mixed;
+    timeline = 400;
+    worst = 0;
+    run(400, 800, 60);
+    EXPECT_LT(worst, 1.0) << "ms, after the stall";
+
+    // A seek holds at the new position until it is heard, then moves on from it.
+    source.SetTime(30.0);
+    lastMusic = 30.0;
+    EXPECT_EQ(source.GetTime(), 30.0);
+    EXPECT_FALSE(source.IsHeardSinceSeek());
+    run(800, 810, 1000);
+    EXPECT_TRUE(source.IsHeardSinceSeek());
+    EXPECT_GT(source.GetTime(), 30.0);
+    EXPECT_LT(source.GetTime(), 30.0 + 10 * 512.0 / 44100);
+
+    // A pause keeps the position heard, not the one mixed ahead of it, and play resumes there.
+    const double heard = source.GetTime();
+    source.Pause();
+    EXPECT_NEAR(source.GetTime(), heard, 1.0 / 44100);
+    card.now += 1.0;
+    EXPECT_NEAR(source.GetTime(), heard, 1.0 / 44100);
+    source.Play();
+    EXPECT_NEAR(source.GetTime(), heard, 1.0 / 44100);
+}
+
 TEST(Mixer, StereoClipsKeepTheirSidesAndMonoOutputsAverage) {
     Mixer stereoOut(44100, 2), monoOut(44100, 1);
     auto clip = AudioClip::Create("lr", {0.2f, -0.4f, 0.2f, -0.4f}, 2, 44100);

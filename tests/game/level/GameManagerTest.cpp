@@ -137,12 +137,18 @@ namespace {
 
 class MusicClockTest : public LevelFixture {};
 
-TEST_F(MusicClockTest, TheGameClockLeansTowardTheMusicAndSeeksItOnlyPastALargeGap) {
+TEST_F(MusicClockTest, TheGameClockLeansTowardTheMusicAndSeeksItOnlyAfterAStall) {
     // A run that moves, with music playing a little ahead of it.
     auto clip = engine::AudioClip::Create("tone", engine::SampleBuffer(44100 * 10 * 2, 0.f), 2, 44100);
     ASSERT_TRUE(clip);
     engine::NullAudioDevice device;
     engine::AudioDevice::SetCurrent(&device);
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            world->RunFrames(1);
+            device.Advance(world->Time().deltaTime);
+        }
+    };
     auto* sound = TernGameLibs::SoundManager::Instance();
     ASSERT_TRUE(sound && sound->audioSource);
     PlayerMgr::Instance().LoadPlayer(3002);
@@ -154,16 +160,22 @@ TEST_F(MusicClockTest, TheGameClockLeansTowardTheMusicAndSeeksItOnlyPastALargeGa
     gm->PassTime = 1.f;
     player->OnContinue(); // moving again; this song has no audio of its own, so put some on
     sound->audioSource->SetClip(clip);
-    sound->audioSource->SetTime(1.1);
+    sound->audioSource->SetTime(1.002);
     sound->audioSource->Play();
-    world->RunFrames(1);
+    frames(3);
     EXPECT_GT(world->ClockRate(), 1.0) << "the game runs a little faster to catch the music up";
-    EXPECT_LE(world->ClockRate(), 1.0 + MusicClockSync::kMaxRateChange);
+    EXPECT_LE(world->ClockRate(), 1.0 + MusicFollower::kMaxRateChange + MusicFollower::kMaxPaceChange);
+    auto* sync = gm->GetGameObject()->GetComponent<MusicClockSync>();
+    ASSERT_NE(sync, nullptr);
+    EXPECT_GT(sync->MaxGapMs(), 1.0);
+    EXPECT_LT(sync->MaxGapMs(), MusicFollower::kStallGap * 1000);
+    // A stall: the music is a second off. It is moved back in step, and the report shows the gap.
     sound->audioSource->SetTime(gm->PassTime + 1.0);
-    world->RunFrames(1);
+    frames(2);
     EXPECT_NEAR(sound->audioSource->GetTime(), gm->PassTime, 0.05) << "a big gap moves the music instead";
+    EXPECT_GT(sync->MaxGapMs(), 900.0);
     gm->IsInGame = false;
-    world->RunFrames(1);
+    frames(1);
     EXPECT_EQ(world->ClockRate(), 1.0);
     engine::AudioDevice::SetCurrent(nullptr);
 }

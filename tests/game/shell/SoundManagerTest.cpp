@@ -299,3 +299,45 @@ TEST(SoundClipLoaderBuiltIn, DecodesEffectsFromTheResourcesAndRemembersMisses) {
     AudioDevice::SetCurrent(nullptr);
     Paths::SetResourceRoots(roots);
 }
+
+TEST(SoundManagerBuiltIn, SongsKeepTheirRecordsButOnlyThePlayingOneHoldsDecodedMusic) {
+    const std::filesystem::path generated = std::filesystem::path(TT_BINARY_DIR) / "generated";
+    if (!std::filesystem::exists(generated / "Sounds/Songs/song06.mp3"))
+        GTEST_SKIP() << "the demo songs are not generated in this build";
+    auto roots = Paths::ResourceRoots();
+    Paths::SetResourceRoots({generated});
+    NullAudioDevice device(kRate);
+    AudioDevice::SetCurrent(&device);
+    SoundClipLoader::ClearCache();
+    const std::int64_t before = AudioClip::DecodedBytes();
+    {
+        World world;
+        SoundManager* sound = SoundManager::Instance();
+        // Twice through the six songs, a few seconds of each from the middle, as the song list and levels
+        // play them; a single song decoded whole would be over 20 MB.
+        std::int64_t most = 0;
+        for (int round = 0; round < 2; ++round)
+            for (int i = 1; i <= 6; ++i) {
+                const std::string name = "song0" + std::to_string(i);
+                sound->PlayMusic(name, 20.5f, false);
+                ASSERT_TRUE(sound->GetIsPlaying()) << name;
+                EXPECT_TRUE(sound->audioSource->GetClip()->IsStreamed()) << name;
+                EXPECT_EQ(sound->audioSource->GetTimeSamples(), static_cast<std::int64_t>(20.5 * kRate));
+                for (int f = 0; f < 180; ++f) {
+                    device.Advance(kFrame);
+                    world.RunFrames(1, kFrame);
+                }
+                EXPECT_NEAR(sound->audioSource->GetTime(), 23.5, 0.001) << name;
+                EXPECT_EQ(sound->GetSpectrumData(512).size(), 512u);
+                most = std::max(most, AudioClip::DecodedBytes() - before);
+            }
+        EXPECT_LT(most, 2 << 20);
+        // The records stay: the same clip comes back for a name played before.
+        EXPECT_EQ(SoundClipLoader::Load("song03"), SoundClipLoader::Load("song03"));
+        sound->StopMusic();
+    }
+    SoundClipLoader::ClearCache();
+    EXPECT_EQ(AudioClip::DecodedBytes(), before);
+    AudioDevice::SetCurrent(nullptr);
+    Paths::SetResourceRoots(roots);
+}

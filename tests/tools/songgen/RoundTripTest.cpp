@@ -2,6 +2,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/Mp3Decoder.h"
 #include "tests/tools/songgen/SongGenTestFiles.h"
 #include "tools/songgen/ChartBuilder.h"
@@ -84,6 +85,62 @@ TEST(RoundTrip, ALongSongDecodedInPartsMatchesWhatWasSynthesised) {
         }
         const double snr = 10 * std::log10(signal / std::max(noise, 1e-12));
         EXPECT_GT(snr, 20.0) << "quarter " << q;
+    }
+}
+
+// Plays a clip through a mixer of its own rate and hands back what was mixed.
+class Playback : public engine::AudioDevice {
+public:
+    explicit Playback(std::shared_ptr<const engine::AudioClip> clip) : AudioDevice(kRate, 2), source(*this) {
+        source.SetClip(std::move(clip));
+    }
+    std::vector<float> Mix(int frames) {
+        std::vector<float> out(static_cast<size_t>(frames) * 2);
+        for (int done = 0; done < frames; done += 512)
+            m_mixer->Mix(out.data() + done * 2, std::min(512, frames - done));
+        return out;
+    }
+    engine::AudioSource source;
+};
+
+double SnrDb(const std::vector<float>& want, const std::vector<float>& got) {
+    double signal = 0, noise = 0;
+    for (size_t i = 0; i < want.size(); ++i) {
+        signal += static_cast<double>(want[i]) * want[i];
+        noise += (static_cast<double>(got[i]) - want[i]) * (static_cast<double>(got[i]) - want[i]);
+    }
+    return 10 * std::log10(signal / std::max(noise, 1e-20));
+}
+
+TEST(RoundTrip, ASongStreamsFromItsFileAndLandsOnTheSampleAfterASeek) {
+    const std::string path = GeneratedFile("Sounds/Songs/song02.mp3");
+    auto streamed = engine::Mp3Decoder::OpenFile(path, "song02", kRate);
+    auto decoded = engine::Mp3Decoder::DecodeFile(path, kRate);
+    ASSERT_NE(streamed, nullptr);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_TRUE(streamed->IsStreamed());
+    EXPECT_EQ(streamed->GetFrames(), decoded->GetFrames());
+    EXPECT_EQ(streamed->GetChannels(), 2);
+    // A short sound stays decoded.
+    auto star =
+        engine::Mp3Decoder::OpenFile(GeneratedFile("Sounds/SoundFX/settlement_star.mp3"), "star", kRate);
+    ASSERT_NE(star, nullptr);
+    EXPECT_FALSE(star->IsStreamed());
+
+    Playback a(streamed), b(decoded);
+    for (double at : {0.0, 37.25, 12.5, decoded->GetLength() - 1.5}) {
+        a.source.SetTime(at);
+        b.source.SetTime(at);
+        a.source.Play();
+        b.source.Play();
+        auto want = b.Mix(kRate);
+        auto got = a.Mix(kRate);
+        EXPECT_EQ(a.source.GetTimeSamples(), b.source.GetTimeSamples()) << at;
+        // One sample early or late would leave the high notes far apart.
+        std::vector<float> shifted(got.begin() + 2, got.end());
+        shifted.insert(shifted.end(), {0.0f, 0.0f});
+        EXPECT_GT(SnrDb(want, got), 60.0) << at;
+        EXPECT_GT(SnrDb(want, got), SnrDb(want, shifted) + 20.0) << at;
     }
 }
 

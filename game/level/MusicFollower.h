@@ -1,0 +1,40 @@
+#pragma once
+#include <optional>
+
+// Keeps the play time on the heard music. While both move, the game clock's rate is corrected a little
+// (a proportional term of at most half a percent, which no one sees in the run and nobody hears since the
+// music itself is untouched, and an integral term that carries a device's steady difference of pace); the
+// music is moved only when it (re)starts out of place or after a stall, and then to where it will be heard in
+// step, allowing for the output's latency.
+class MusicFollower {
+public:
+    static constexpr double kMaxRateChange = 0.005; // the correction of a gap
+    // A device's own pace may differ from its nominal rate by more (a driver that sleeps in whole
+    // milliseconds runs a few percent fast); the integral follows that steady difference up to this.
+    static constexpr double kMaxPaceChange = 0.05;
+    static constexpr double kGain = 4.0;         // rate change per second of gap
+    static constexpr double kIntegralGain = 4.0; // per second of gap, per second
+    static constexpr double kAlignGap = 0.001;   // seconds; a (re)start further off than this is moved
+    static constexpr double kStallGap = 0.05;    // seconds; while playing, a gap past this is a stall
+
+    struct Step {
+        double rate = 1.0;
+        std::optional<double> seekTo; // move the music here (seconds)
+    };
+
+    // music: the heard position; heard: whether it comes from the music's position since its last start or
+    // seek; latency: seconds a position set now takes to be heard; target: where the music should be heard
+    // now (the play time plus the player's audio offset); dt: seconds since the last update.
+    Step Update(double music, bool heard, double latency, double target, double dt);
+    // The music stopped (pause, revive, end): its next start is aligned again.
+    void Restart();
+
+    // The largest gap seen between the heard music and its target since ResetReport, in seconds.
+    double MaxGap() const { return m_maxGap; }
+    void ResetReport() { m_maxGap = 0; }
+
+private:
+    bool m_aligned = false;
+    double m_integral = 0;
+    double m_maxGap = 0;
+};
