@@ -290,7 +290,11 @@ void World::DestroyTree(GameObject* go) {
         m_routines.StopOwnedBy(c.get());
         c->EndLife();
     }
-    std::vector<Transform*> children = go->m_transform.m_children;
+    // The whole subtree goes: the children leave the list at once rather than one erase each, which
+    // made tearing down a parent of many thousand pieces quadratic. They keep their parent pointer while
+    // they are destroyed.
+    std::vector<Transform*> children = std::move(go->m_transform.m_children);
+    go->m_transform.m_children.clear();
     for (Transform* child : children)
         DestroyTree(child->GetGameObject());
     go->m_transform.DetachFromParent();
