@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 namespace {
@@ -35,7 +36,48 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
     }
     if (!cl.command.empty() && cl.command != "simulate" && cl.command != "events")
         cl.errors.push_back("unknown command " + cl.command);
+    cl.CheckNumbers();
     return cl;
+}
+
+namespace {
+struct NumberOption {
+    const char* name;
+    bool whole;
+    double lo, hi;
+    const char* what;
+};
+// Every number the command line takes, with what the game can do with it.
+const NumberOption kNumbers[] = {
+    {"--songs", true, 1, 10000, "a whole number of songs"},
+    {"--frames", true, 1, 1000000, "a whole number of frames"},
+    {"--width", true, 64, 4096, "a width in pixels"},
+    {"--height", true, 64, 4096, "a height in pixels"},
+    {"--bpm", false, 20, 1000, "a tempo in BPM"},
+};
+} // namespace
+
+void CommandLine::CheckNumbers() {
+    for (const NumberOption& n : kNumbers) {
+        auto v = Get(n.name);
+        if (!v) continue;
+        bool ok = false;
+        if (n.whole) {
+            auto i = GetInt(n.name);
+            ok = i && *i >= n.lo && *i <= n.hi;
+        } else {
+            auto f = GetFloat(n.name);
+            ok = f && *f >= n.lo && *f <= n.hi;
+        }
+        if (ok) continue;
+        std::string shown = v->size() > 40 ? v->substr(0, 40) + "..." : *v;
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+        char range[64];
+        std::snprintf(range, sizeof range, "%g to %g", n.lo, n.hi);
+        badValues.push_back(std::string(n.name) + " wants " + n.what + " from " + range + ", not \"" + shown +
+                            "\"");
+    }
 }
 
 bool CommandLine::Has(const std::string& name) const {

@@ -89,6 +89,12 @@ int RunGame(const GameOptions& o) {
     appOptions.pace = !shot;
     auto app = engine::SdlApp::Create(world, appOptions);
     if (!app) {
+        // A picture that was asked for and cannot be made is a failure, not a headless run.
+        if (shot) {
+            std::fprintf(stderr, "tempotrail: no offscreen window could be opened; %s was not written\n",
+                         o.screenshot.c_str());
+            return 1;
+        }
         std::fputs("tempotrail: no window could be opened; playing headless\n", stderr);
         GameOptions h = o;
         h.headless = true;

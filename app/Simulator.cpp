@@ -132,7 +132,18 @@ int LatestTimeMs(const RingDataArray& records) {
     return latest;
 }
 
+std::string ProblemOf(const TernGames::TableResult<RingDataArray>& parsed) {
+    if (parsed && parsed.Value().size() >= 2) return {};
+    return parsed.Status() == TernGames::TableStatus::Failed
+               ? parsed.Error()
+               : "no notes (a chart needs its two header lines and at least one note)";
+}
+
 } // namespace
+
+std::string ChartProblem(const std::string& chartText) {
+    return ProblemOf(RingData::ParseChart(chartText));
+}
 
 SimulateResult SimulateChart(const std::string& chartText, const SimulateOptions& options) {
     SimulateResult result;
@@ -142,9 +153,7 @@ SimulateResult SimulateChart(const std::string& chartText, const SimulateOptions
     }
     auto parsed = RingData::ParseChart(chartText);
     if (!parsed || parsed.Value().size() < 2) {
-        result.problem = parsed.Status() == TernGames::TableStatus::Failed
-                             ? parsed.Error()
-                             : "no notes (a chart needs its two header lines and at least one note)";
+        result.problem = ProblemOf(parsed);
         return result;
     }
     if (auto why = MissingResources()) {

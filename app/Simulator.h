@@ -20,6 +20,9 @@ struct SimulateResult {
     int starThresholds = 0;
 };
 
+// Why a chart text cannot be played (it does not parse, has no notes or asks for too much), or empty.
+std::string ChartProblem(const std::string& chartText);
+
 // Simulates a chart given as text; chartPath and json of the options are not used.
 SimulateResult SimulateChart(const std::string& chartText, const SimulateOptions& options);
 
