@@ -515,6 +515,43 @@ TEST_F(GameFlowTest, AFailedFirstStartClosesTheStartUpScreenWithTheList) {
     EXPECT_FALSE(Gm()->IsLoadAndEnterGame());
 }
 
+TEST_F(GameFlowTest, AutoplayStartsTheCurrentSongFromTheListWhenTheProfileIsNotNew) {
+    Start(false);
+    std::vector<std::string> lines;
+    AutoPlay autoplay(*world, *steering, 1, nullptr);
+    autoplay.onLine = [&](const std::string& l) { lines.push_back(l); };
+    ASSERT_TRUE(Until([&] { return autoplay.Done() || autoplay.Stuck(); }, 60 * 120));
+    EXPECT_TRUE(autoplay.Done());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(R"("song_id":1001)"), std::string::npos) << lines[0];
+}
+
+TEST_F(GameFlowTest, AutoplaysTimeLimitIsPerSong) {
+    // Four short songs take far longer together than one song's limit: the limit holds for each song.
+    Chart("song03", "straight.txt");
+    Chart("song04", "straight.txt");
+    Start(true);
+    AutoPlay autoplay(*world, *steering, 4, nullptr, 20.0);
+    ASSERT_TRUE(Until([&] { return autoplay.Done() || autoplay.Stuck(); }, 60 * 200));
+    EXPECT_TRUE(autoplay.Done());
+    EXPECT_EQ(autoplay.SongsPlayed(), 4);
+    EXPECT_GT(world->Time().time, 40.0);
+}
+
+TEST_F(GameFlowTest, AStuckSongEndsTheAutoplayNamingTheOpenWindows) {
+    // A song whose chart never comes: the list comes back each time, and the song's limit ends the run.
+    TernGameRes::NoteAssetManager::Instance().Store("song01.txt", "");
+    Start(false);
+    AutoPlay stuck(*world, *steering, 1, nullptr, 20.0);
+    const double from = world->Time().time;
+    ASSERT_TRUE(Until([&] { return stuck.Done() || stuck.Stuck(); }, 60 * 60));
+    EXPECT_TRUE(stuck.Stuck());
+    EXPECT_FALSE(stuck.Done());
+    EXPECT_TRUE(world->QuitRequested());
+    EXPECT_GE(world->Time().time - from, 20.0);
+    EXPECT_NE(AutoPlay::OpenWindows().find("SongListWnd"), std::string::npos) << AutoPlay::OpenWindows();
+}
+
 } // namespace
 
 namespace {
