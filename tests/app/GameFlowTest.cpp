@@ -531,11 +531,11 @@ TEST_F(GameFlowTest, AutoplaysTimeLimitIsPerSong) {
     Chart("song03", "straight.txt");
     Chart("song04", "straight.txt");
     Start(true);
-    AutoPlay autoplay(*world, *steering, 4, nullptr, 20.0);
+    AutoPlay autoplay(*world, *steering, 4, nullptr, 15.0);
     ASSERT_TRUE(Until([&] { return autoplay.Done() || autoplay.Stuck(); }, 60 * 200));
     EXPECT_TRUE(autoplay.Done());
     EXPECT_EQ(autoplay.SongsPlayed(), 4);
-    EXPECT_GT(world->Time().time, 40.0);
+    EXPECT_GT(world->Time().time, 2 * 15.0) << "longer than two limits together";
 }
 
 TEST_F(GameFlowTest, AStuckSongEndsTheAutoplayNamingTheOpenWindows) {
