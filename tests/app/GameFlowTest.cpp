@@ -552,6 +552,31 @@ TEST_F(GameFlowTest, AStuckSongEndsTheAutoplayNamingTheOpenWindows) {
     EXPECT_NE(AutoPlay::OpenWindows().find("SongListWnd"), std::string::npos) << AutoPlay::OpenWindows();
 }
 
+TEST_F(GameFlowTest, AMissingAudioOrChartIsNamedAndGivenUpAtOnce) {
+    auto song = SongDataManager::Instance().GetItem(1002);
+    ASSERT_TRUE(song);
+    const std::string file = song->File;
+    Start(false);
+    ASSERT_TRUE(Until([&] { return SongListWnd::Exist(); }));
+    for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE(which == 0 ? "audio" : "chart");
+        if (which == 0)
+            song->File = "nosuch_audio";
+        else
+            TernGameRes::NoteAssetManager::Instance().Store("song02.txt", "");
+        engine::LogCapture log;
+        TernGameLibs::GameLog::DebugLevel = 0;
+        const double from = world->Time().time;
+        Gm()->InitCurrentSongData(song);
+        ASSERT_TRUE(Until([&] { return !Gm()->IsLoadAndEnterGame(); }, 600));
+        EXPECT_LT(world->Time().time - from, 2.0) << "no waiting for what is known to be missing";
+        EXPECT_TRUE(log.Contains(which == 0 ? "GameScene: the song's audio \"nosuch_audio\" was not found"
+                                            : "GameScene: the song's chart \"song02\" is missing or empty"));
+        TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
+        song->File = file;
+    }
+}
+
 } // namespace
 
 namespace {
