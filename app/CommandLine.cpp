@@ -125,7 +125,8 @@ Usage:
                                        first; TIME is UTC (2026-12-25 or 2026-12-25T08:30:00Z)
 
 Options:
-  --level CHART --bpm N    play a chart straight away, without the menus (developer entry)
+  --level CHART --bpm N    play a chart straight away, without the menus (developer entry); tempos are
+                           20 to 1000 BPM here and in simulate
   --ads granted|denied|unavailable
                            what a rewarded advert gives in this build's local advert service
   --consent allow|deny     with autoplay: the answer to the tracking-consent question (default allow)
@@ -134,10 +135,11 @@ Options:
   --steer auto|none        with --level: steer by script (auto) or leave it to the mouse (none, default)
   --headless               no window and no sound device; runs on the manual clock, plays by script
                            (as --autoplay) and exits
-  --autoplay [--songs N]   play N songs (default 1) through the whole flow with scripted taps and
-                           steering, printing one JSON line per settlement
+  --autoplay [--songs N]   play N songs (default 1, at most 10000) through the whole flow with scripted
+                           taps and steering, printing one JSON line per settlement; a song that does not
+                           settle in its length plus ten minutes ends the run with status 1
   --screenshot FILE        render offscreen and write a PNG after --frames N frames (default 60)
-  --width W --height H     window or screenshot size in pixels (default 540 x 960)
+  --width W --height H     window or screenshot size in pixels, 64 to 4096 (default 540 x 960)
   --data-dir DIR           the writable data folder (also TEMPOTRAIL_DATA_DIR)
   --content-url URL        the content server, with {0} where the file's path goes (also
                            TEMPOTRAIL_CONTENT_URL; default: the configured one, for runs that keep data)

@@ -13,6 +13,14 @@
 #include "game/data/LanguagesManager.h"
 #include "game/resources/Const.h"
 
+#if defined(__SANITIZE_ADDRESS__) && defined(TT_LSAN_SUPPRESSIONS)
+// Sanitizer builds exit clean: what the system's libraries (the session bus, the GL driver) keep for the
+// life of the process is not ours to free. The same list the tests use.
+extern "C" const char* __lsan_default_options() {
+    return "suppressions=" TT_LSAN_SUPPRESSIONS;
+}
+#endif
+
 namespace {
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
