@@ -89,6 +89,14 @@ TernGames::TableResult<RingDataArray> RingData::ParseChart(std::string_view char
     if (!parsed) return parsed;
     for (size_t i = 1; i < parsed.Value().size(); ++i) {
         const RingData& r = *parsed.Value()[i];
+        // Notes on one spot would pile their pieces on each other, every pair of them a contact.
+        if (i >= 2 && r.StartTime <= parsed.Value()[i - 1]->StartTime) {
+            std::string why = "note " + std::to_string(i) + " (StartTime " + std::to_string(r.StartTime) +
+                              ") does not come after note " + std::to_string(i - 1) + " (StartTime " +
+                              std::to_string(parsed.Value()[i - 1]->StartTime) + "): note times must rise";
+            engine::Log::Error("chart: " + why);
+            return Result::Failed(why);
+        }
         if (r.ItemCount() > MaxItems) {
             std::string why = "note " + std::to_string(i) + " carries " + std::to_string(r.ItemCount()) +
                               " items in its Action; at most " + std::to_string(MaxItems) + " stand on one note";

@@ -81,8 +81,8 @@ public:
 
     // The chart text as the level's timeline: the start record followed by one record per note line.
     // Missing for an empty chart or one with fewer than three lines; Failed when a cell does not convert or
-    // lies outside its column's bounds, when the names row names no chart column or lacks StartTime, or
-    // when a note carries more than MaxItems items.
+    // lies outside its column's bounds, when the names row names no chart column or lacks StartTime, when
+    // note times do not rise, or when a note carries more than MaxItems items.
     static TernGames::TableResult<RingDataArray> ParseChart(std::string_view chartText);
 
     // Numbers the records from 1 and links each to its neighbours.

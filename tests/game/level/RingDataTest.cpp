@@ -177,6 +177,20 @@ TEST(RingData, TheNamesRowMustNameChartColumnsAndTheNoteTimes) {
     EXPECT_TRUE(RingData::ParseChart("d\nStartTime\n1000\n").IsOk()) << "StartTime alone is a chart";
 }
 
+TEST(RingData, NoteTimesMustRise) {
+    engine::LogCapture log;
+    const std::string same = std::string(kHeader) + "256\t1\t10\t0\t1000\t0\t0\t0\t0\t0\t\t1\n" +
+                             "256\t1\t10\t0\t1000\t0\t0\t0\t0\t0\tbox\t1\n";
+    auto parsed = RingData::ParseChart(same);
+    EXPECT_EQ(parsed.Status(), TernGames::TableStatus::Failed);
+    EXPECT_EQ(parsed.Error(), "note 2 (StartTime 1000) does not come after note 1 (StartTime 1000): note times must rise");
+    const std::string back = std::string(kHeader) + "256\t1\t10\t0\t2000\t0\t0\t0\t0\t0\t\t1\n" +
+                             "256\t1\t10\t0\t1999\t0\t0\t0\t0\t0\t\t1\n";
+    EXPECT_EQ(RingData::ParseChart(back).Status(), TernGames::TableStatus::Failed);
+    // The first note may come before the start record's second of run-up.
+    EXPECT_TRUE(RingData::ParseChart(std::string(kHeader) + "256\t1\t10\t0\t-1500\t0\t0\t0\t0\t0\t\t1\n").IsOk());
+}
+
 TEST(RingData, TempoBounds) {
     for (float bpm : {20.f, 120.f, 1000.f, 1000.f / 60000.f * 60000.f})
         EXPECT_FALSE(RingData::CheckTempo(bpm)) << bpm;
