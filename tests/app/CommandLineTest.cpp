@@ -104,4 +104,15 @@ TEST(CommandLine, AScreenshotThatCannotBeMadeIsAFailure) {
     EXPECT_FALSE(std::filesystem::exists(png));
 }
 
+TEST(CommandLine, AnOffscreenScreenshotWritesItsPictureAndExitsClean) {
+    // Under the sanitizers this is the leak check of an offscreen run through the GL driver.
+    const std::string png = testing::TempDir() + "/tt_cli_clean.png";
+    std::filesystem::remove(png);
+    ProcessRun r = RunBinary("--level " + std::string(TT_FIXTURES_DIR) + "/level/straight.txt --bpm 120 --screenshot " +
+                                 png + " --frames 3");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(png));
+    std::filesystem::remove(png);
+}
+
 } // namespace
