@@ -539,17 +539,38 @@ TEST_F(GameFlowTest, AutoplaysTimeLimitIsPerSong) {
 }
 
 TEST_F(GameFlowTest, AStuckSongEndsTheAutoplayNamingTheOpenWindows) {
-    // A song whose chart never comes: the list comes back each time, and the song's limit ends the run.
-    TernGameRes::NoteAssetManager::Instance().Store("song01.txt", "");
+    // A song whose chart never comes: the list comes back after its tap, which ends the run at once.
+    {
+        TernGameRes::NoteAssetManager::Instance().Store("song01.txt", "");
+        Start(false);
+        AutoPlay stuck(*world, *steering, 1, nullptr, 20.0);
+        ASSERT_TRUE(Until([&] { return stuck.Done() || stuck.Stuck(); }, 60 * 60));
+        EXPECT_TRUE(stuck.Stuck());
+        EXPECT_FALSE(stuck.Done());
+        EXPECT_TRUE(world->QuitRequested());
+        EXPECT_NE(AutoPlay::OpenWindows().find("SongListWnd"), std::string::npos) << AutoPlay::OpenWindows();
+    }
+}
+
+TEST_F(GameFlowTest, ASongThatNeverLoadsEndsTheAutoplayAtItsLimit) {
+    // The audio's download moves on but never ends: the loading screen would wait for ever.
+    auto song = SongDataManager::Instance().GetItem(1001);
+    ASSERT_TRUE(song);
+    const std::string file = song->File;
+    song->File = "remote_song";
+    TernGameRes::SoundAssetManager::Instance().SetRemoteFetch(
+        [&](const std::string&, const std::string&, TernGameRes::ProgressCallback onProgress, auto) {
+            if (onProgress) onProgress(0.5f); // the level's load reports progress; the list's preview does not
+        });
     Start(false);
     AutoPlay stuck(*world, *steering, 1, nullptr, 20.0);
     const double from = world->Time().time;
     ASSERT_TRUE(Until([&] { return stuck.Done() || stuck.Stuck(); }, 60 * 60));
     EXPECT_TRUE(stuck.Stuck());
-    EXPECT_FALSE(stuck.Done());
-    EXPECT_TRUE(world->QuitRequested());
-    EXPECT_GE(world->Time().time - from, 20.0);
-    EXPECT_NE(AutoPlay::OpenWindows().find("SongListWnd"), std::string::npos) << AutoPlay::OpenWindows();
+    EXPECT_GE(world->Time().time - from, 20.0) << "the song's own limit, not before";
+    EXPECT_LT(world->Time().time - from, 25.0);
+    EXPECT_NE(AutoPlay::OpenWindows().find("LoadingWnd"), std::string::npos) << AutoPlay::OpenWindows();
+    song->File = file;
 }
 
 TEST_F(GameFlowTest, AMissingAudioOrChartIsNamedAndGivenUpAtOnce) {
