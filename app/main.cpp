@@ -17,7 +17,7 @@
 // Sanitizer builds exit clean: what the system's libraries (the session bus, the GL driver) keep for the
 // life of the process is not ours to free. The same list the tests use.
 extern "C" const char* __lsan_default_options() {
-    return "suppressions=" TT_LSAN_SUPPRESSIONS;
+    return "suppressions=" TT_LSAN_SUPPRESSIONS ":print_suppressions=0";
 }
 #endif
 
