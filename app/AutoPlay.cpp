@@ -1,5 +1,6 @@
 #include "app/AutoPlay.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -23,6 +24,7 @@
 #include "game/ui/ReviveWnd.h"
 #include "game/ui/SettlementWnd.h"
 #include "game/ui/SongListWnd.h"
+#include "game/ui/WindowManager.h"
 
 using TernGames::PointerTap;
 
@@ -44,8 +46,9 @@ bool Tappable(engine::GameObject* go) {
 }
 } // namespace
 
-AutoPlay::AutoPlay(engine::World& world, ScriptedSteering& steering, int songs, std::FILE* out)
-    : m_world(world), m_steering(steering), m_songs(songs < 1 ? 1 : songs), m_out(out) {
+AutoPlay::AutoPlay(engine::World& world, ScriptedSteering& steering, int songs, std::FILE* out,
+                   double songLimit)
+    : m_world(world), m_steering(steering), m_songs(songs < 1 ? 1 : songs), m_out(out), m_songLimit(songLimit) {
     m_hook = engine::Action([this] { OnFrame(); });
     m_world.onLateFrame.Add(m_hook);
 }
@@ -70,8 +73,19 @@ void AutoPlay::OnFrame() {
     GameManager* gm = GameManager::TryInstance();
     IPlayer* player = PlayerMgr::Instance().CurrentPlayer();
     // Steer only while the run moves; the finger lifts for the screens.
-    m_steering.SetActive(gm && gm->IsInGame && player && player->CanMove() && !TernGames::ReviveWnd::Exist());
-    if (m_done) return;
+    m_steering.SetActive(gm && gm->IsInGame && player && player->CanMove() &&
+                         !TernGames::ReviveWnd::Exist());
+    if (m_done || m_stuck) return;
+    const double now = m_world.Time().time;
+    if (m_songSince < 0) m_songSince = now;
+    // Each song has its own limit, however many come before it, and a long song the time it needs.
+    if (gm && gm->IsInGame) m_songLength = std::max(m_songLength, static_cast<double>(gm->EndNoteTime));
+    if (now - m_songSince > m_songLimit + m_songLength) {
+        m_stuck = true;
+        m_steering.SetActive(false);
+        m_world.RequestQuit();
+        return;
+    }
     if (m_wait > 0) {
         --m_wait;
         return;
@@ -125,6 +139,7 @@ void AutoPlay::OnFrame() {
     // the list after that tap, the load failed: stop rather than try again and again.
     if (SongListWnd::Exist() && gm && !gm->IsInGame && !gm->IsLoadAndEnterGame()) {
         if (m_listTapped) {
+            m_stuck = true;
             m_world.RequestQuit();
             return;
         }
@@ -201,8 +216,19 @@ bool AutoPlay::DriveCalibration() {
     return false;
 }
 
+std::string AutoPlay::OpenWindows() {
+    std::string open;
+    for (auto& w : TernGames::WindowManager::AllWindows()) {
+        open += ' ';
+        open += w->TemplateName();
+    }
+    return open;
+}
+
 void AutoPlay::Settle() {
     m_settled = true;
+    m_songSince = m_world.Time().time;
+    m_songLength = 0;
     ++m_played;
     GameManager* gm = GameManager::TryInstance();
     auto song = gm ? gm->CurrentSongData() : nullptr;

@@ -18,8 +18,12 @@ class ScriptedSteering;
 class AutoPlay {
 public:
     static constexpr int kMaxRevivesPerSong = 3;
+    // Game time one song may take beyond its own length, from the last settlement (or the start) to its
+    // settlement; past it the run is stuck.
+    static constexpr double kSongLimit = 600.0;
 
-    AutoPlay(engine::World& world, ScriptedSteering& steering, int songs, std::FILE* out = stdout);
+    AutoPlay(engine::World& world, ScriptedSteering& steering, int songs, std::FILE* out = stdout,
+             double songLimit = kSongLimit);
     ~AutoPlay();
     AutoPlay(const AutoPlay&) = delete;
     AutoPlay& operator=(const AutoPlay&) = delete;
@@ -35,6 +39,10 @@ public:
     // How the tracking-consent question is answered when it comes up (allowed unless told).
     void SetConsentAnswer(bool allow) { m_allowTracking = allow; }
     bool Done() const { return m_done; }
+    // A song took longer than its limit: the world was asked to quit with the songs unplayed.
+    bool Stuck() const { return m_stuck; }
+    // The open windows, bottom first, each after a space: where a stuck run stands.
+    static std::string OpenWindows();
     // Every JSON line written, for tests.
     std::function<void(const std::string&)> onLine;
 
@@ -62,4 +70,8 @@ private:
     Calibration m_calibrate = Calibration::None;
     double m_calibrateLateMs = 0;
     int m_nextBeat = 0;
+    bool m_stuck = false;
+    double m_songLimit;
+    double m_songSince = -1; // game time the current song's clock started
+    double m_songLength = 0; // its chart's length once its run is on
 };

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 namespace {
@@ -37,7 +38,48 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
     }
     if (!cl.command.empty() && cl.command != "simulate" && cl.command != "events" && cl.command != "import")
         cl.errors.push_back("unknown command " + cl.command);
+    cl.CheckNumbers();
     return cl;
+}
+
+namespace {
+struct NumberOption {
+    const char* name;
+    bool whole;
+    double lo, hi;
+    const char* what;
+};
+// Every number the command line takes, with what the game can do with it.
+const NumberOption kNumbers[] = {
+    {"--songs", true, 1, 10000, "a whole number of songs"},
+    {"--frames", true, 1, 1000000, "a whole number of frames"},
+    {"--width", true, 64, 4096, "a width in pixels"},
+    {"--height", true, 64, 4096, "a height in pixels"},
+    {"--bpm", false, 20, 1000, "a tempo in BPM"},
+};
+} // namespace
+
+void CommandLine::CheckNumbers() {
+    for (const NumberOption& n : kNumbers) {
+        auto v = Get(n.name);
+        if (!v) continue;
+        bool ok = false;
+        if (n.whole) {
+            auto i = GetInt(n.name);
+            ok = i && *i >= n.lo && *i <= n.hi;
+        } else {
+            auto f = GetFloat(n.name);
+            ok = f && *f >= n.lo && *f <= n.hi;
+        }
+        if (ok) continue;
+        std::string shown = v->size() > 40 ? v->substr(0, 40) + "..." : *v;
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+        char range[64];
+        std::snprintf(range, sizeof range, "%g to %g", n.lo, n.hi);
+        badValues.push_back(std::string(n.name) + " wants " + n.what + " from " + range + ", not \"" + shown +
+                            "\"");
+    }
 }
 
 bool CommandLine::Has(const std::string& name) const {
@@ -89,7 +131,8 @@ Usage:
                                        one JSON line per file; exit status 0 all imported, 1 some refused
 
 Options:
-  --level CHART --bpm N    play a chart straight away, without the menus (developer entry)
+  --level CHART --bpm N    play a chart straight away, without the menus (developer entry); tempos are
+                           20 to 1000 BPM here and in simulate
   --ads granted|denied|unavailable
                            what a rewarded advert gives in this build's local advert service
   --consent allow|deny     with autoplay: the answer to the tracking-consent question (default allow)
@@ -98,12 +141,13 @@ Options:
   --steer auto|none        with --level: steer by script (auto) or leave it to the mouse (none, default)
   --headless               no window and no sound device; runs on the manual clock, plays by script
                            (as --autoplay) and exits
-  --autoplay [--songs N]   play N songs (default 1) through the whole flow with scripted taps and
-                           steering, printing one JSON line per settlement
+  --autoplay [--songs N]   play N songs (default 1, at most 10000) through the whole flow with scripted
+                           taps and steering, printing one JSON line per settlement; a song that does not
+                           settle in its length plus ten minutes ends the run with status 1
   --calibrate              with --autoplay: then run the latency calibration from the song list,
                            tapping on the beat, and print its outcome as a JSON line
   --screenshot FILE        render offscreen and write a PNG after --frames N frames (default 60)
-  --width W --height H     window or screenshot size in pixels (default 540 x 960)
+  --width W --height H     window or screenshot size in pixels, 64 to 4096 (default 540 x 960)
   --data-dir DIR           the writable data folder (also TEMPOTRAIL_DATA_DIR)
   --content-url URL        the content server, with {0} where the file's path goes (also
                            TEMPOTRAIL_CONTENT_URL; default: the configured one, for runs that keep data)

@@ -1,6 +1,7 @@
 #include "app/GamePlay.h"
 
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 #include "app/AutoPlay.h"
@@ -48,17 +49,13 @@ int RunHeadlessGame(const GameOptions& o) {
     AutoPlay autoplay(world, steering, o.songs);
     autoplay.SetConsentAnswer(o.allowTracking);
     if (o.calibrate) autoplay.Calibrate();
-    // About 40 minutes of game time: far beyond any song list, a guard against a stuck flow.
-    world.RunUntil([&] { return world.QuitRequested(); }, 60 * 60 * 40);
+    // Autoplay's limit per song ends a stuck flow; the run itself is as long as its songs.
+    world.RunUntil([&] { return world.QuitRequested(); }, std::numeric_limits<int>::max());
     const bool ok = autoplay.Done();
     if (!ok) {
         // Say where it stuck: the open windows, top last.
-        std::string open;
-        for (auto& w : TernGames::WindowManager::AllWindows()) {
-            open += ' ';
-            open += w->TemplateName();
-        }
-        std::fprintf(stderr, "tempotrail: autoplay did not finish (open windows:%s)\n", open.c_str());
+        std::fprintf(stderr, "tempotrail: autoplay did not finish (open windows:%s)\n",
+                     AutoPlay::OpenWindows().c_str());
         // The reason is in the game log, which the terminal does not show by default.
         if (!o.dataDir.empty())
             std::fprintf(stderr, "tempotrail: see the game log in %s\n",
@@ -90,6 +87,12 @@ int RunGame(const GameOptions& o) {
     appOptions.pace = !shot;
     auto app = engine::SdlApp::Create(world, appOptions);
     if (!app) {
+        // A picture that was asked for and cannot be made is a failure, not a headless run.
+        if (shot) {
+            std::fprintf(stderr, "tempotrail: no offscreen window could be opened; %s was not written\n",
+                         o.screenshot.c_str());
+            return 1;
+        }
         std::fputs("tempotrail: no window could be opened; playing headless\n", stderr);
         GameOptions h = o;
         h.headless = true;
@@ -115,6 +118,11 @@ int RunGame(const GameOptions& o) {
         if (driver && o.calibrate) driver->Calibrate();
         if (!shot) {
             rc = app->Run();
+            if (driver && driver->Stuck()) {
+                std::fprintf(stderr, "tempotrail: autoplay did not finish (open windows:%s)\n",
+                             AutoPlay::OpenWindows().c_str());
+                rc = 1;
+            }
         } else {
             if (o.frames > 1) app->RunFrames(o.frames - 1);
             app->CaptureNextFrame();

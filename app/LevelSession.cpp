@@ -49,7 +49,8 @@ engine::Routine LevelSession::Flow() {
     for (int i = 0; i < kWaitFrames && !roster.LoadPlayerComplete && !roster.LoadPlayerFail; ++i)
         co_await engine::NextFrame();
     if (!roster.LoadPlayerComplete) {
-        engine::Log::Error("level: the character did not load");
+        m_problem = "the character did not load";
+        engine::Log::Error("level: " + m_problem);
         m_failed = true;
         co_return;
     }
@@ -70,6 +71,7 @@ engine::Routine LevelSession::Flow() {
     RoadManager* road = RoadManager::Instance();
     road->GeneratorByNote();
     if (!road->GenerateComplete()) {
+        m_problem = "the road could not be built";
         m_failed = true;
         gm->LoadFailAndBack();
         co_return;

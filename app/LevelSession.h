@@ -33,6 +33,8 @@ public:
     // Starts the level: the character is placed, the level scene loads on a later frame.
     void Begin();
     bool Failed() const { return m_failed; }    // the road could not be built, or the run was lost
+    // Why the level could not be set up (no character, no road), or empty; the run then never starts.
+    const std::string& Problem() const { return m_problem; }
     bool Running() const { return m_running; }  // play has started and not yet ended
     bool Finished() const { return m_settled; } // the settlement would open now
     int Revives() const { return m_revives; }
@@ -61,6 +63,7 @@ private:
     std::shared_ptr<TernGames::SongData> m_song;
     engine::DelegateList<> m_loadedActions;
     bool m_failed = false;
+    std::string m_problem;
     bool m_running = false;
     bool m_settled = false;
     bool m_sceneLoaded = false;

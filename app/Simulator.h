@@ -11,5 +11,20 @@ struct SimulateOptions {
     bool verbose = false;
 };
 
+// One simulation: the exit status (0 finished, 1 failed, 2 unusable), for status 2 the one line that
+// says why, and otherwise the report as a JSON object.
+struct SimulateResult {
+    int status = 2;
+    std::string problem;
+    std::string reportJson;
+    int starThresholds = 0;
+};
+
+// Why a chart text cannot be played (it does not parse, has no notes or asks for too much), or empty.
+std::string ChartProblem(const std::string& chartText);
+
+// Simulates a chart given as text; chartPath and json of the options are not used.
+SimulateResult SimulateChart(const std::string& chartText, const SimulateOptions& options);
+
 // Process exit status: 0 when the run finished, 1 when it failed, 2 when the chart cannot be used.
 int RunSimulate(const SimulateOptions& options);

@@ -52,6 +52,11 @@ int RunWindow(const WindowOptions& options) {
     appOptions.pace = !shot;
     auto app = engine::SdlApp::Create(world, appOptions);
     if (!app) {
+        if (shot) {
+            std::fprintf(stderr, "tempotrail: no offscreen window could be opened; %s was not written\n",
+                         options.screenshot.c_str());
+            return 1;
+        }
         std::fputs("tempotrail: no window could be opened; playing headless\n", stderr);
         return RunHeadless(options.chartPath, options.bpm, options.dataDir);
     }

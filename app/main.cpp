@@ -10,8 +10,17 @@
 #include "app/Simulator.h"
 #include "app/WindowPlay.h"
 #include "engine/core/Log.h"
+#include "engine/files/Files.h"
 #include "game/data/LanguagesManager.h"
 #include "game/resources/Const.h"
+
+#if defined(__SANITIZE_ADDRESS__) && defined(TT_LSAN_SUPPRESSIONS)
+// Sanitizer builds exit clean: what the system's libraries (the session bus, the GL driver) keep for the
+// life of the process is not ours to free. The same list the tests use.
+extern "C" const char* __lsan_default_options() {
+    return "suppressions=" TT_LSAN_SUPPRESSIONS ":print_suppressions=0";
+}
+#endif
 
 namespace {
 bool HasDisplay() {
@@ -26,6 +35,11 @@ int main(int argc, char** argv) {
     if (cl.Has("--help")) {
         std::fputs(UsageText(), stdout);
         return 0;
+    }
+    if (!cl.badValues.empty()) {
+        for (auto& e : cl.badValues)
+            std::fprintf(stderr, "tempotrail: %s\n", e.c_str());
+        return 2;
     }
     if (!cl.errors.empty()) {
         for (auto& e : cl.errors)
@@ -97,6 +111,17 @@ int main(int argc, char** argv) {
     }
     const bool windowed = cl.Has("--screenshot") || (!cl.Has("--headless") && HasDisplay());
     if (level) {
+        // A chart that cannot be played is refused as simulate refuses it, never swapped for a demo song.
+        auto text = engine::ReadFile(*level);
+        if (!text) {
+            std::fprintf(stderr, "tempotrail: --level: cannot read chart %s\n", level->c_str());
+            return 2;
+        }
+        const std::string why = ChartProblem(*text);
+        if (!why.empty()) {
+            std::fprintf(stderr, "tempotrail: --level %s: %s\n", level->c_str(), why.c_str());
+            return 2;
+        }
         // The developer entry: one chart, no menus.
         if (!windowed) return RunHeadless(*level, bpm, dataDir);
         WindowOptions w;

@@ -5,6 +5,7 @@
 #include "app/GameBoot.h"
 #include "app/LevelSession.h"
 #include "app/ScriptedSteering.h"
+#include "app/Simulator.h"
 #include "engine/core/World.h"
 #include "engine/files/Paths.h"
 #include "game/data/SongData.h"
@@ -118,6 +119,27 @@ void BM_SimulateSong3Min(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SimulateSong3Min)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The chart author's check on a chart of n notes, as `simulate` runs it: the cost of a whole simulation
+// should grow with the length of the chart, not with its square. 20,000 notes are about 108 minutes.
+void BM_SimulateChart(benchmark::State& state) {
+    Quiet();
+    const std::string chart = MakeChart(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        PlayerMgr::DestroyInstance();
+        CameraMgr::DestroyInstance();
+        SimulateResult r = SimulateChart(chart, {.chartPath = "", .bpm = 120.f, .steer = true, .json = true, .verbose = false});
+        if (r.status != 0) state.SkipWithError(("the run did not finish: " + r.problem).c_str());
+    }
+    state.counters["notes"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_SimulateChart)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -12,6 +12,12 @@ Transform& Component::GetTransform() const {
     return m_gameObject->GetTransform();
 }
 
+void Component::SetUpdateSuspended(bool suspended) {
+    if (m_updateSuspended == suspended) return;
+    m_updateSuspended = suspended;
+    if (m_live && m_gameObject && m_gameObject->m_world) m_gameObject->m_world->RefreshUpdateSlot(this);
+}
+
 World& Component::GetWorld() const {
     return m_gameObject->GetWorld();
 }

@@ -38,6 +38,12 @@ public:
     bool IsActiveAndEnabled() const { return m_live; }
     bool IsDestroyed() const { return m_destroyed; }
 
+    // Takes the component out of the per-frame Update calls (or back in, from the next frame) while it
+    // stays enabled: for one that knows it has nothing to do until it is called, so that thousands of
+    // idle effects on a road cost nothing per frame.
+    void SetUpdateSuspended(bool suspended);
+    bool IsUpdateSuspended() const { return m_updateSuspended; }
+
     template <class T> T* GetComponent() const;
 
     // Starts a routine owned by this component: it stops when the component is disabled or destroyed.
@@ -84,6 +90,7 @@ private:
     bool m_started = false;
     bool m_startQueued = false;
     bool m_destroyed = false;
+    bool m_updateSuspended = false;
     int32_t m_slot[3] = {-1, -1, -1}; // positions in the world's update, fixed and late lists
     int32_t m_startIndex = -1;        // position in the world's start queue
 };

@@ -97,8 +97,11 @@ void Transform::Rotate(const glm::vec3& eulerDegrees, Space space) {
 
 void Transform::DetachFromParent() {
     if (!m_parent) return;
+    // From the back: a parent letting go of its newest children does not scan the older ones. A parent
+    // that is being destroyed has already let go of its list.
     auto& siblings = m_parent->m_children;
-    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    auto it = std::find(siblings.rbegin(), siblings.rend(), this);
+    if (it != siblings.rend()) siblings.erase(std::next(it).base());
     m_parent = nullptr;
 }
 

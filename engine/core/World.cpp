@@ -290,7 +290,11 @@ void World::DestroyTree(GameObject* go) {
         m_routines.StopOwnedBy(c.get());
         c->EndLife();
     }
-    std::vector<Transform*> children = go->m_transform.m_children;
+    // The whole subtree goes: the children leave the list at once rather than one erase each, which
+    // made tearing down a parent of many thousand pieces quadratic. They keep their parent pointer while
+    // they are destroyed.
+    std::vector<Transform*> children = std::move(go->m_transform.m_children);
+    go->m_transform.m_children.clear();
     for (Transform* child : children)
         DestroyTree(child->GetGameObject());
     go->m_transform.DetachFromParent();
@@ -376,29 +380,37 @@ void World::Register(Component* c) {
     static constexpr uint32_t bits[3] = {kHookUpdate, kHookFixedUpdate, kHookLateUpdate};
     for (int k = 0; k < 3; ++k) {
         if (!(c->m_hooks & bits[k]) || c->m_slot[k] >= 0) continue;
+        if (k == kUpdateList && c->m_updateSuspended) continue;
         c->m_slot[k] = static_cast<int32_t>(m_lists[k].size());
         m_lists[k].push_back(c);
     }
 }
 
 void World::Unregister(Component* c) {
-    for (int k = 0; k < 3; ++k) {
-        int32_t s = c->m_slot[k];
-        if (s < 0) continue;
-        m_lists[k][static_cast<size_t>(s)] = nullptr;
-        c->m_slot[k] = -1;
-        m_listHoles[k] = true;
-    }
-    // Compact now unless a list run is under way (it compacts when it ends).
-    for (int k = 0; k < 3; ++k) {
-        if (!m_listHoles[k] || m_listDepth[k] > 0) continue;
-        auto& list = m_lists[k];
-        // Cheap path: trailing holes only.
-        while (!list.empty() && !list.back())
-            list.pop_back();
-        bool holes = std::any_of(list.begin(), list.end(), [](Component* p) { return !p; });
-        if (!holes) m_listHoles[k] = false;
-    }
+    for (int k = 0; k < 3; ++k)
+        UnregisterFrom(c, k);
+}
+
+void World::UnregisterFrom(Component* c, int k) {
+    int32_t s = c->m_slot[k];
+    if (s < 0) return;
+    m_lists[k][static_cast<size_t>(s)] = nullptr;
+    c->m_slot[k] = -1;
+    m_listHoles[k] = true;
+    // Trailing holes go at once; the rest wait for the list's next run, which compacts it in the same
+    // pass (scanning for them here made every removal cost the whole list).
+    if (m_listDepth[k] > 0) return;
+    auto& list = m_lists[k];
+    while (!list.empty() && !list.back())
+        list.pop_back();
+    if (list.empty()) m_listHoles[k] = false;
+}
+
+void World::RefreshUpdateSlot(Component* c) {
+    if (c->m_updateSuspended)
+        UnregisterFrom(c, kUpdateList);
+    else
+        Register(c);
 }
 
 void World::ActivateTree(GameObject* go) {

@@ -152,6 +152,9 @@ private:
     void ActivateTree(GameObject* go);
     void Register(Component* c);
     void Unregister(Component* c);
+    void UnregisterFrom(Component* c, int list);
+    // A live component's place in the Update list after its suspension changed.
+    void RefreshUpdateSlot(Component* c);
     void RunList(ListKind kind, void (Component::*hook)());
     void RunStarts();
     void FixedStep();

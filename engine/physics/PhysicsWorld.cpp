@@ -220,29 +220,40 @@ template <class F> void PhysicsWorld::Visit(const Proxy& probe, F&& f) {
 // ---- pairs ----
 
 bool PhysicsWorld::HasPair(uint32_t a, uint32_t b) const {
-    const auto& pa = m_proxies[a].partners;
-    const auto& pb = m_proxies[b].partners;
-    if (pa.size() <= pb.size()) return std::find(pa.begin(), pa.end(), b) != pa.end();
-    return std::find(pb.begin(), pb.end(), a) != pb.end();
+    return m_pairSlots.count(PairKey(a, b)) > 0;
 }
 
 void PhysicsWorld::AddPair(uint32_t a, uint32_t b) {
-    m_proxies[a].partners.push_back(b);
-    m_proxies[b].partners.push_back(a);
-    ++m_pairs;
+    auto& pa = m_proxies[a].partners;
+    auto& pb = m_proxies[b].partners;
+    const uint32_t inA = static_cast<uint32_t>(pa.size());
+    const uint32_t inB = static_cast<uint32_t>(pb.size());
+    if (!m_pairSlots.try_emplace(PairKey(a, b), a < b ? PairSlots{inA, inB} : PairSlots{inB, inA}).second)
+        return;
+    pa.push_back(b);
+    pb.push_back(a);
+}
+
+void PhysicsWorld::DropPartner(uint32_t id, uint32_t i) {
+    auto& partners = m_proxies[id].partners;
+    const uint32_t last = static_cast<uint32_t>(partners.size() - 1);
+    if (i != last) {
+        const uint32_t moved = partners[last];
+        partners[i] = moved;
+        PairSlots& slots = m_pairSlots.at(PairKey(id, moved));
+        (id < moved ? slots.inLow : slots.inHigh) = i;
+    }
+    partners.pop_back();
 }
 
 void PhysicsWorld::RemovePair(uint32_t a, uint32_t b) {
-    auto drop = [](std::vector<uint32_t>& v, uint32_t id) {
-        auto it = std::find(v.begin(), v.end(), id);
-        if (it == v.end()) return false;
-        *it = v.back();
-        v.pop_back();
-        return true;
-    };
-    bool had = drop(m_proxies[a].partners, b);
-    drop(m_proxies[b].partners, a);
-    if (had) --m_pairs;
+    auto it = m_pairSlots.find(PairKey(a, b));
+    if (it == m_pairSlots.end()) return;
+    const PairSlots slots = it->second;
+    m_pairSlots.erase(it);
+    const uint32_t low = std::min(a, b), high = std::max(a, b);
+    DropPartner(low, slots.inLow);
+    DropPartner(high, slots.inHigh);
 }
 
 bool PhysicsWorld::IsTouching(const Collider& a, const Collider& b) const {

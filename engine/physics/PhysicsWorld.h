@@ -45,7 +45,7 @@ public:
 
     size_t ColliderCount() const { return m_live; }
     // Pairs overlapping as of the last step.
-    size_t ContactCount() const { return m_pairs; }
+    size_t ContactCount() const { return m_pairSlots.size(); }
     bool IsTouching(const Collider& a, const Collider& b) const;
 
 private:
@@ -63,6 +63,12 @@ private:
         bool oversized = false;
         bool queued = false;
         std::vector<uint32_t> partners; // proxies overlapping this one
+    };
+    // Where each side of a pair sits in the other's partner list, so a pair is found and dropped in
+    // constant time however many volumes overlap one spot.
+    struct PairSlots {
+        uint32_t inLow = 0;  // index of the higher proxy in the lower one's partners
+        uint32_t inHigh = 0; // index of the lower proxy in the higher one's partners
     };
     struct Entered {
         uint64_t first, second; // serials, older first
@@ -83,9 +89,14 @@ private:
     // Calls f once for every proxy in the grid whose box overlaps the given one.
     template <class F> void Visit(const Proxy& probe, F&& f);
 
+    static uint64_t PairKey(uint32_t a, uint32_t b) {
+        return a < b ? (uint64_t{a} << 32 | b) : (uint64_t{b} << 32 | a);
+    }
     bool HasPair(uint32_t a, uint32_t b) const;
     void AddPair(uint32_t a, uint32_t b);
     void RemovePair(uint32_t a, uint32_t b);
+    // Takes the partner at index i out of proxy id's list, keeping the moved entry's slot right.
+    void DropPartner(uint32_t id, uint32_t i);
 
     bool Usable(uint32_t id, uint32_t gen) const;
     void Deliver(uint32_t self, uint32_t selfGen, uint32_t other, uint32_t otherGen);
@@ -102,7 +113,7 @@ private:
     std::vector<Entered> m_entered;
     uint32_t m_mark = 0;
     size_t m_live = 0;
-    size_t m_pairs = 0;
+    std::unordered_map<uint64_t, PairSlots> m_pairSlots;
     bool m_stepping = false;
 };
 

@@ -4,6 +4,10 @@
 #include "engine/files/Files.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <optional>
 #include <climits>
 #include <cmath>
 #include <ctime>
@@ -63,6 +67,114 @@ bool MoveAside(const std::string& path, std::string& aside) {
     return true;
 }
 
+// A stored value as its kind, or nothing when it is not one: such a value reads as the key's default
+// rather than as 0 (text in a number's place, say).
+std::optional<PreferenceValue> ValueOf(sqlite3_stmt* row) {
+    const int type = sqlite3_column_type(row, 2);
+    auto text = [&] {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(row, 2));
+        return std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(row, 2)));
+    };
+    switch (sqlite3_column_int(row, 1)) {
+    case kInt: {
+        sqlite3_int64 v = 0;
+        if (type == SQLITE_INTEGER) {
+            v = sqlite3_column_int64(row, 2);
+        } else if (type == SQLITE_TEXT) {
+            const std::string t = text();
+            auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+            if (ec != std::errc() || p != t.data() + t.size()) return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+        return static_cast<int>(std::clamp<sqlite3_int64>(v, INT_MIN, INT_MAX));
+    }
+    case kFloat:
+        // SQLite stores a NaN as NULL.
+        if (type == SQLITE_NULL) return std::nanf("");
+        if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) return static_cast<float>(sqlite3_column_double(row, 2));
+        if (type == SQLITE_TEXT) {
+            const std::string t = text();
+            float f = 0;
+            auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), f);
+            if (ec != std::errc() || p != t.data() + t.size()) return std::nullopt;
+            return f;
+        }
+        return std::nullopt;
+    case kString:
+        if (type == SQLITE_NULL || type == SQLITE_BLOB) return std::nullopt;
+        return text();
+    default:
+        return std::nullopt;
+    }
+}
+
+// Every row of the prefs table into values; rc is SQLITE_DONE when all were read.
+int ReadRows(sqlite3* db, std::unordered_map<std::string, PreferenceValue>& values, std::vector<std::string>& skipped) {
+    sqlite3_stmt* select = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &select, nullptr);
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = sqlite3_step(select);
+        if (rc != SQLITE_ROW) break;
+        const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(select, 0)));
+        if (auto v = ValueOf(select))
+            values[key] = std::move(*v);
+        else
+            skipped.push_back(std::move(key));
+    }
+    sqlite3_finalize(select);
+    return rc;
+}
+
+void ReportSkipped(const std::vector<std::string>& skipped, const std::string& path) {
+    if (skipped.empty()) return;
+    std::string keys;
+    for (size_t i = 0; i < skipped.size() && i < 5; ++i)
+        keys += (i ? ", " : "") + skipped[i].substr(0, 40);
+    if (skipped.size() > 5) keys += ", ...";
+    Log::Warn("prefs: " + std::to_string(skipped.size()) + " stored values in " + path +
+              " are not of their kind and read as their defaults (" + keys + ")");
+}
+
+// "file:" URI of a path, for opening with URI parameters.
+std::string FileUri(const std::string& path) {
+    std::string uri = "file:";
+    for (unsigned char c : fs::absolute(path).string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        }
+    }
+    return uri;
+}
+
+// The stored values of a file that cannot be written (a read-only data folder or file). False when it
+// cannot be read either.
+bool ReadOnly(const std::string& path, std::unordered_map<std::string, PreferenceValue>& values) {
+    if (!Exists(path)) return false;
+    // Plain read-only first; a write-ahead-logged file in a folder where its shared-memory file cannot
+    // be made needs the immutable form.
+    for (const char* params : {"?mode=ro", "?mode=ro&immutable=1"}) {
+        sqlite3* db = nullptr;
+        const std::string uri = FileUri(path) + params;
+        int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        std::unordered_map<std::string, PreferenceValue> read;
+        std::vector<std::string> skipped;
+        if (rc == SQLITE_OK) rc = ReadRows(db, read, skipped);
+        sqlite3_close_v2(db);
+        if (rc == SQLITE_DONE) {
+            values = std::move(read);
+            ReportSkipped(skipped, path);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::unique_ptr<PreferenceFile>
@@ -92,6 +204,11 @@ PreferenceFile::Open(const std::string& path, std::unordered_map<std::string, Pr
     if (result != OpenResult::Ok) {
         file->Close();
         values.clear();
+        if (result == OpenResult::Failed && ReadOnly(path, values)) {
+            Log::Error("prefs: " + path + " cannot be written (" + error +
+                       "); the stored values are read, but changes will not be kept");
+            return nullptr;
+        }
         Log::Error("prefs: cannot open " + path + " (" + error + "); values are kept in memory only");
         return nullptr;
     }
@@ -164,6 +281,15 @@ PreferenceFile::OpenResult PreferenceFile::TryOpen(std::unordered_map<std::strin
             error = sqlite3_errmsg(m_db);
             return classify(rc);
         }
+        // Without the key as its only primary key every commit would add rows instead of replacing them.
+        std::string keyed;
+        if ((rc = run("SELECT group_concat(name) FROM pragma_table_info('prefs') WHERE pk > 0", &keyed)) !=
+            SQLITE_OK)
+            return classify(rc);
+        if (keyed != "key") {
+            error = "the prefs table is not keyed by key";
+            return OpenResult::Unreadable;
+        }
     }
 
     // WAL with synchronous=NORMAL: a commit is in the log once it returns, which survives the process
@@ -176,42 +302,13 @@ PreferenceFile::OpenResult PreferenceFile::TryOpen(std::unordered_map<std::strin
                   "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID")) != SQLITE_OK)
         return classify(rc);
 
-    sqlite3_stmt* select = nullptr;
-    rc = sqlite3_prepare_v2(m_db, "SELECT key, kind, value FROM prefs", -1, &select, nullptr);
-    int skipped = 0;
-    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
-        rc = sqlite3_step(select);
-        if (rc != SQLITE_ROW) break;
-        const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-        std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(select, 0)));
-        switch (sqlite3_column_int(select, 1)) {
-        case kInt: {
-            sqlite3_int64 v = sqlite3_column_int64(select, 2);
-            values[key] = static_cast<int>(std::clamp<sqlite3_int64>(v, INT_MIN, INT_MAX));
-            break;
-        }
-        case kFloat:
-            // SQLite stores a NaN as NULL.
-            values[key] = sqlite3_column_type(select, 2) == SQLITE_NULL
-                              ? std::nanf("")
-                              : static_cast<float>(sqlite3_column_double(select, 2));
-            break;
-        case kString: {
-            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 2));
-            values[key] = std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(select, 2)));
-            break;
-        }
-        default:
-            ++skipped;
-        }
-    }
-    sqlite3_finalize(select);
+    std::vector<std::string> skipped;
+    rc = ReadRows(m_db, values, skipped);
     if (rc != SQLITE_DONE) {
         error = sqlite3_errmsg(m_db);
         return classify(rc);
     }
-    if (skipped > 0)
-        Log::Warn("prefs: skipped " + std::to_string(skipped) + " values of unknown kind in " + m_path);
+    ReportSkipped(skipped, m_path);
 
     struct {
         sqlite3_stmt** target;

@@ -103,6 +103,7 @@ Material* ParticleSystem::GetMaterial() {
 void ParticleSystem::OnEnable() {
     ComponentList<ParticleSystem>::Instance().Add(this);
     if (playOnAwake && !m_playing) Play(false);
+    SetUpdateSuspended(!m_playing && m_particles.empty());
 }
 
 ParticleSystem::~ParticleSystem() {
@@ -132,6 +133,7 @@ void ParticleSystem::Play(bool withChildren) {
         p.m_delayLeft = std::max(0.f, p.startDelay);
         p.m_emitCarry = 0.f;
         p.m_nextBurst = 0;
+        p.SetUpdateSuspended(false);
     });
 }
 
@@ -139,12 +141,18 @@ void ParticleSystem::Stop(bool withChildren, bool clear) {
     ForTree(withChildren, [clear](ParticleSystem& p) {
         p.m_emitting = false;
         if (clear) p.m_particles.clear();
-        if (p.m_particles.empty()) p.m_playing = false;
+        if (p.m_particles.empty()) {
+            p.m_playing = false;
+            p.SetUpdateSuspended(true);
+        }
     });
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-    ForTree(withChildren, [](ParticleSystem& p) { p.m_particles.clear(); });
+    ForTree(withChildren, [](ParticleSystem& p) {
+        p.m_particles.clear();
+        if (!p.m_playing) p.SetUpdateSuspended(true);
+    });
 }
 
 bool ParticleSystem::IsAlive(bool withChildren) const {
@@ -158,6 +166,7 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
 void ParticleSystem::Emit(int count) {
     for (int i = 0; i < count; ++i)
         EmitOne();
+    if (!m_particles.empty()) SetUpdateSuspended(false);
 }
 
 void ParticleSystem::EmitOne() {
@@ -209,7 +218,7 @@ void ParticleSystem::Update() {
 }
 
 void ParticleSystem::Simulate(float dt) {
-    if (dt <= 0.f) return;
+    if (dt <= 0.f || (!m_playing && m_particles.empty())) return;
     // Live particles move first; those emitted in this step start their lives at its end.
     glm::vec3 down(0.f, -kGravity * gravity, 0.f);
     if (!worldSpace && GetGameObject() && gravity != 0.f)
@@ -257,7 +266,11 @@ void ParticleSystem::Simulate(float dt) {
             }
         }
     }
-    if (!m_emitting && m_particles.empty()) m_playing = false;
+    if (!m_emitting && m_particles.empty()) {
+        m_playing = false;
+        // Idle until played again: every box and flag of a road holds one that waits for its moment.
+        SetUpdateSuspended(true);
+    }
 }
 
 size_t ParticleSystem::AppendVertices(const BillboardView& view, std::vector<DynamicVertex>& out) const {

@@ -5,6 +5,12 @@
 
 #include <SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#include <string_view>
+#endif
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/gl/GlBackend.h"
@@ -14,6 +20,31 @@
 #include "engine/render/RenderSystem.h"
 
 namespace engine {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// The GL driver keeps allocations for the life of the process and is unloaded at shutdown, which leaves
+// the leak checker with frames of no known library, so nothing can tell them from ours. Pinned, the
+// driver's libraries stay mapped and its leaks carry their names, which the suppressions list.
+void PinGlDriver() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            for (std::string_view part : {"libEGL", "libGL", "libgallium", "_dri.so", "libglapi", "libLLVM"}) {
+                if (name.find(part) == std::string_view::npos) continue;
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                break;
+            }
+            return 0;
+        },
+        nullptr);
+}
+#else
+void PinGlDriver() {}
+#endif
+
+} // namespace
+
 namespace {
 
 bool HasDisplay() {
@@ -115,6 +146,7 @@ bool SdlApp::Init() {
         return false;
     }
     SDL_GL_MakeCurrent(m_window, m_context);
+    PinGlDriver();
     if (SDL_GL_SetSwapInterval(m_options.vsync ? 1 : 0) != 0 && m_options.vsync)
         Log::Info("vsync is not available; frames are paced by the clock");
     m_backend = GlBackend::Create();

@@ -1,6 +1,8 @@
 #include "game/data/TableCell.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <system_error>
@@ -100,12 +102,37 @@ template <class F> NumberRead ReadDecimal(std::string_view text, F& out) {
 }
 
 std::string Quoted(std::string_view cell) {
-    std::string s;
-    s.reserve(cell.size() + 2);
-    s += '"';
-    s += cell;
-    s += '"';
-    return s;
+    return '"' + TableCell::Excerpt(cell) + '"';
+}
+
+// Length of the well-formed UTF-8 sequence at the start of s, or 0.
+size_t Utf8Length(std::string_view s) {
+    const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char c = b(0);
+    size_t n = 0;
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2;
+    else if (c >= 0xE0 && c <= 0xEF)
+        n = 3;
+    else if (c >= 0xF0 && c <= 0xF4)
+        n = 4;
+    if (n == 0 || s.size() < n) return 0;
+    for (size_t i = 1; i < n; ++i)
+        if ((b(i) & 0xC0) != 0x80) return 0;
+    // Overlong forms, surrogates, values past U+10FFFF, and the C1 controls that terminals act on.
+    if ((c == 0xC2 && b(1) < 0xA0) || (c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) > 0x9F) || (c == 0xF0 && b(1) < 0x90) ||
+        (c == 0xF4 && b(1) > 0x8F))
+        return 0;
+    return n;
+}
+
+std::string FormatNumber(double v) {
+    char text[32];
+    if (v == std::trunc(v) && std::fabs(v) < 1e15)
+        std::snprintf(text, sizeof text, "%.0f", v);
+    else
+        std::snprintf(text, sizeof text, "%g", v);
+    return text;
 }
 
 bool Fail(std::string& error, std::string_view cell, std::string_view what) {
@@ -114,6 +141,39 @@ bool Fail(std::string& error, std::string_view cell, std::string_view what) {
 }
 
 } // namespace
+
+std::string TableCell::OutOfRange(double value, double lo, double hi) {
+    return FormatNumber(value) + " is out of range (" + FormatNumber(lo) + " to " + FormatNumber(hi) + ")";
+}
+
+std::string TableCell::Excerpt(std::string_view text, size_t maxChars, bool keepLayout) {
+    std::string out;
+    out.reserve(std::min(text.size(), maxChars * 4) + 3);
+    size_t chars = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (chars == maxChars) {
+            out += "...";
+            break;
+        }
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+            ++i;
+        } else if (keepLayout && (c == '\t' || c == '\n' || c == '\r')) {
+            out += static_cast<char>(c);
+            ++i;
+        } else if (const size_t n = c >= 0x80 ? Utf8Length(text.substr(i)) : 0; n > 0) {
+            out.append(text.substr(i, n));
+            i += n;
+        } else {
+            out += '?';
+            ++i;
+        }
+        ++chars;
+    }
+    return out;
+}
 
 std::string_view TableCell::TrimBlanks(std::string_view text) {
     size_t b = 0;

@@ -91,6 +91,14 @@ public:
             out = ToText(cell);
     }
 
+    // What a value outside a column's bounds reports: "2147483647 is out of range (-7200000 to 7200000)".
+    static std::string OutOfRange(double value, double lo, double hi);
+
+    // At most maxChars characters of text for a message or a log line: control characters and broken
+    // UTF-8 become "?" and a cut is marked with "...", so no cell can flood or garble a terminal. With
+    // keepLayout, tabs and line breaks stay as they are.
+    static std::string Excerpt(std::string_view text, size_t maxChars = 80, bool keepLayout = false);
+
     static std::string_view TrimBlanks(std::string_view text);
     // Every pair of adjacent quote characters becomes one.
     static std::string CollapseQuotes(std::string_view text);

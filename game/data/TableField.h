@@ -28,6 +28,37 @@ template <class T> struct TableField {
     std::string T::*textMember = nullptr;
     EnumStore enumStore = nullptr;
     std::span<const TableEnumName> enumNames{};
+    // Inclusive bounds of a number column; a value outside them fails the cell like a bad number.
+    bool bounded = false;
+    double minValue = 0;
+    double maxValue = 0;
+
+    // The same field with its numbers bounded to [lo, hi].
+    constexpr TableField Within(double lo, double hi) const {
+        TableField f = *this;
+        f.bounded = true;
+        f.minValue = lo;
+        f.maxValue = hi;
+        return f;
+    }
+
+    // After a bounded number column has been stored: false with the fault in `error` when it lies outside.
+    bool CheckRange(const T& record, std::string& error) const {
+        double v = 0;
+        if (kind == TableFieldKind::Int32)
+            v = record.*int32Member;
+        else if (kind == TableFieldKind::Float32)
+            v = record.*floatMember;
+        else if (kind == TableFieldKind::Float64)
+            v = record.*doubleMember;
+        else if (kind == TableFieldKind::UInt8)
+            v = record.*uint8Member;
+        else
+            return true;
+        if (v >= minValue && v <= maxValue) return true;
+        error = TableCell::OutOfRange(v, minValue, maxValue);
+        return false;
+    }
 
     // Converts a non-empty cell into the record; false with the fault in `error`.
     bool Store(T& record, std::string_view cell, std::string& error) const {

@@ -64,8 +64,21 @@ void TableParser::LogCellFailure(const std::string& failure, size_t lineIndex, s
     line += " Want=";
     line += want;
     line += " Get=";
-    line += cell;
+    line += TableCell::Excerpt(cell);
     LogError(line);
+}
+
+std::string TableParser::Position(std::string_view text, std::string_view line, size_t column,
+                                  std::string_view name) {
+    // The line is a view into the text: count the breaks before it, a CR LF pair as one.
+    size_t number = 1;
+    const char* const at = line.data();
+    for (const char* p = text.data(); p != at; ++p)
+        if (*p == '\n' || (*p == '\r' && (p + 1 == at || p[1] != '\n'))) ++number;
+    std::string out = "line " + std::to_string(number) + ", column " + std::to_string(column + 1) + " (";
+    out += name;
+    out += "): ";
+    return out;
 }
 
 std::vector<std::string_view> TableParser::SplitLines(std::string_view text) {

@@ -50,9 +50,12 @@ public:
 
 private:
     template <class T>
-    static bool ReadRecords(const std::vector<std::string_view>& lines, TableRecords<T>& out,
-                            std::string& error);
+    static bool ReadRecords(std::string_view text, const std::vector<std::string_view>& lines,
+                            TableRecords<T>& out, std::string& error);
 
+    // "line 7, column 5 (StartTime): ", the line counted in the text as written (blank lines too).
+    static std::string Position(std::string_view text, std::string_view line, size_t column,
+                                std::string_view name);
     static std::optional<std::string> LoadTextAsset(const std::string& name);
     static void LogDebug(std::string_view text);
     static void LogError(std::string_view text);
@@ -138,6 +141,7 @@ const TableField<T>* const* ReadLine(T& record, const char* p, const char* const
                 !field->Store(record, std::string_view(p, static_cast<size_t>(cellEnd - p)), error))
                 return column;
         }
+        if (field && field->bounded && cellEnd != p && !field->CheckRange(record, error)) return column;
         if (cellEnd == end) break;
         p = cellEnd + 1;
     }
@@ -147,8 +151,8 @@ const TableField<T>* const* ReadLine(T& record, const char* p, const char* const
 } // namespace detail
 
 template <class T>
-bool TableParser::ReadRecords(const std::vector<std::string_view>& lines, TableRecords<T>& out,
-                              std::string& error) {
+bool TableParser::ReadRecords(std::string_view text, const std::vector<std::string_view>& lines,
+                              TableRecords<T>& out, std::string& error) {
     // Column k -> field, from line 2; empty header cells are dropped, so names count without them.
     const std::span<const TableField<T>> fields = T::TableFields();
     std::vector<const TableField<T>*> columns;
@@ -176,6 +180,7 @@ bool TableParser::ReadRecords(const std::vector<std::string_view>& lines, TableR
             (*block)[i - 2], line.data(), line.data() + line.size(), firstColumn, lastColumn, error);
         if (failed) {
             const size_t k = static_cast<size_t>(failed - firstColumn);
+            error = Position(text, line, k, (*failed)->name) + error;
             LogCellFailure(error, i, k, (*failed)->name, (*failed)->typeName, CellAt(line, k));
             return false;
         }
@@ -200,7 +205,7 @@ template <class T> TableResult<TableRecords<T>> TableParser::Parse(const std::st
     TableRecords<T> records;
     records.reserve(lines.size() - 2);
     std::string error;
-    if (!ReadRecords<T>(lines, records, error)) {
+    if (!ReadRecords<T>(*text, lines, records, error)) {
         LogError("表格文件解析错误：name:" + name + ",error:" + error);
         return TableResult<TableRecords<T>>::Failed(std::move(error));
     }
@@ -216,15 +221,15 @@ TableResult<TableRecords<T>> TableParser::ParseValue(std::string_view value, siz
     }
     const std::vector<std::string_view> lines = SplitLines(value);
     if (lines.size() < 3) {
-        LogError("表格文件行数错误，【1】属性名称【2】变量名称【3-...】值：" + std::string(value));
+        LogError("表格文件行数错误，【1】属性名称【2】变量名称【3-...】值：" + TableCell::Excerpt(value, 80, true));
         return TableResult<TableRecords<T>>::Missing();
     }
     TableRecords<T> records;
     records.reserve(startArray.size() + lines.size() - 2 + additionArrLen);
     records.insert(records.end(), startArray.begin(), startArray.end());
     std::string error;
-    if (!ReadRecords<T>(lines, records, error)) {
-        LogError("表格文件行数错误：" + std::string(value));
+    if (!ReadRecords<T>(value, lines, records, error)) {
+        LogError("表格文件行数错误：" + TableCell::Excerpt(value, 80, true));
         return TableResult<TableRecords<T>>::Failed(std::move(error));
     }
     records.resize(records.size() + additionArrLen);

@@ -161,6 +161,14 @@ engine::Routine GameScene::CheckLoaded(uint64_t load) {
         if (load != m_load) co_return;
     }
     if (m_loadMp3Fail || m_loadNoteFail || !m_loadNoteComplete || !m_loadMp3Complete) {
+        // Name what was wanted: without it a missing file only shows as the hint.
+        if (m_loadMp3Fail) GameLog::Error("GameScene: the song's audio \"{0}\" was not found", m_currentSongData->File);
+        if (m_loadNoteFail)
+            GameLog::Error("GameScene: the song's chart \"{0}\" is missing or empty", m_currentSongData->Note);
+        if (!m_loadMp3Fail && !m_loadNoteFail)
+            GameLog::Error("GameScene: gave up waiting for the song's {0}",
+                           !m_loadMp3Complete ? "audio \"" + m_currentSongData->File + "\""
+                                              : "chart \"" + m_currentSongData->Note + "\"");
         m_CheckLoadedCor = {};
         gm->LoadFailAndBack();
         co_return;

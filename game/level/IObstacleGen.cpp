@@ -26,25 +26,34 @@ const char* ObstacleTypeName(ObstacleType type) {
 engine::GameObject* IObstacleGen::Generate(engine::Transform* parent,
                                            std::vector<engine::GameObject*>* obsList) {
     engine::World* world = engine::World::Current();
-    if (!world) return nullptr;
-    if (!m_loaded) {
-        std::string path = std::string("InMap/") + ObstacleTypeName(ObstacleType);
-        if (world->Templates().Load(path)) {
-            m_template = path;
-            m_loaded = true;
-        }
-    }
-    if (!m_loaded) {
-        TernGameLibs::GameLog::Error("撞击点预制体为空，类型 {0}，是不是预制体名字没配！",
-                                     ObstacleTypeName(ObstacleType));
-        return nullptr;
-    }
+    if (!world || !LoadTemplate()) return nullptr;
     engine::GameObject* go = world->Instantiate(m_template, parent);
     if (!go) return nullptr;
     go->GetTransform().SetLocalPosition({m_pos.x, m_pos.y + GetObsHight(), m_pos.z});
     if (obsList) obsList->push_back(go);
     m_go.Reset(go);
     return go;
+}
+
+std::string IObstacleGen::TemplatePath() const {
+    return std::string("InMap/") + ObstacleTypeName(ObstacleType);
+}
+
+bool IObstacleGen::LoadTemplate() {
+    if (m_loaded) return true;
+    engine::World* world = engine::World::Current();
+    if (!world) return false;
+    std::string path = TemplatePath();
+    if (world->Templates().Load(path)) {
+        m_template = path;
+        m_loaded = true;
+        return true;
+    }
+    if (!m_reported)
+        TernGameLibs::GameLog::Error("撞击点预制体为空，类型 {0}，是不是预制体名字没配！",
+                                     ObstacleTypeName(ObstacleType));
+    m_reported = true;
+    return false;
 }
 
 void MusicNoteGen::Generate(engine::GameObject* parentLeft, engine::GameObject* parentRight, float offset) {

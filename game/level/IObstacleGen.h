@@ -21,10 +21,14 @@ public:
     virtual float GetObsHight() { return 1.f; }
     virtual engine::GameObject* Generate(engine::Transform* parent,
                                          std::vector<engine::GameObject*>* obsList);
+    // Loads the template on first use; false (logged once) when there is none.
+    bool LoadTemplate();
+    std::string TemplatePath() const;
 
 protected:
     glm::vec3 m_pos{0.f};
     bool m_loaded = false;
+    bool m_reported = false; // a missing template is logged once, not for every piece
     std::string m_template;
     engine::Ref<engine::GameObject> m_go;
 };

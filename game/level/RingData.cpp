@@ -1,8 +1,10 @@
 #include "game/level/RingData.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
+#include "engine/core/Log.h"
 #include "game/data/TableParser.h"
 
 using TernGames::Field;
@@ -10,13 +12,19 @@ using TernGames::TableField;
 
 namespace {
 
+// Bounds that keep every sum and difference of chart values, and the road built from them, finite and
+// of a playable size. No song has notes two hours in or lanes thousands of steps off centre.
+constexpr double kTimeBound = RingData::MaxTimeMs;
+constexpr double kLaneBound = 10000;
+
 const TableField<RingData> kFields[] = {
-    Field<&RingData::Line>("Line"),
-    Field<&RingData::Width>("Width"),
-    Field<&RingData::Height>("Height"),
+    Field<&RingData::Line>("Line").Within(RingData::CenterLine - kLaneBound, RingData::CenterLine + kLaneBound),
+    Field<&RingData::Width>("Width").Within(-1000, 1000),
+    Field<&RingData::Height>("Height").Within(RingData::BaseHeight - kLaneBound,
+                                              RingData::BaseHeight + kLaneBound),
     Field<&RingData::Extend>("Extend"),
-    Field<&RingData::StartTime>("StartTime"),
-    Field<&RingData::EndTime>("EndTime"),
+    Field<&RingData::StartTime>("StartTime").Within(-kTimeBound, kTimeBound),
+    Field<&RingData::EndTime>("EndTime").Within(-kTimeBound, kTimeBound),
     Field<&RingData::SoundEffect>("SoundEffect"),
     Field<&RingData::Volume>("Volume"),
     Field<&RingData::Item>("Item"),
@@ -53,8 +61,73 @@ int32_t RingData::RoadPosition(float currentBpm, int32_t timeMs) {
 }
 
 TernGames::TableResult<RingDataArray> RingData::ParseChart(std::string_view chartText) {
+    using TernGames::TableParser;
+    using Result = TernGames::TableResult<RingDataArray>;
+    // A text whose names row names no chart column is not a chart at all, and one without note times
+    // would put every note at the song's start.
+    const std::vector<std::string_view> lines = TableParser::SplitLines(chartText);
+    if (lines.size() >= 2) {
+        bool any = false, times = false;
+        for (std::string_view name : TableParser::ParseLine(lines[1])) {
+            for (const auto& f : kFields)
+                any |= f.name == name;
+            times |= name == "StartTime";
+        }
+        std::string why;
+        if (!any)
+            why = "no chart header: line 2 names none of the columns (Line, Width, Height, Extend, StartTime, "
+                  "EndTime, Action, Color, ...)";
+        else if (!times)
+            why = "the required column StartTime is missing from the header";
+        if (!why.empty()) {
+            engine::Log::Error("chart: " + why);
+            return Result::Failed(why);
+        }
+    }
     const std::shared_ptr<RingData> start[] = {MakeStartRecord()};
-    return TernGames::TableParser::ParseValue<RingData>(chartText, 0, start);
+    Result parsed = TableParser::ParseValue<RingData>(chartText, 0, start);
+    if (!parsed) return parsed;
+    for (size_t i = 1; i < parsed.Value().size(); ++i) {
+        const RingData& r = *parsed.Value()[i];
+        // Notes on one spot would pile their pieces on each other, every pair of them a contact.
+        if (i >= 2 && r.StartTime <= parsed.Value()[i - 1]->StartTime) {
+            std::string why = "note " + std::to_string(i) + " (StartTime " + std::to_string(r.StartTime) +
+                              ") does not come after note " + std::to_string(i - 1) + " (StartTime " +
+                              std::to_string(parsed.Value()[i - 1]->StartTime) + "): note times must rise";
+            engine::Log::Error("chart: " + why);
+            return Result::Failed(why);
+        }
+        if (r.ItemCount() > MaxItems) {
+            std::string why = "note " + std::to_string(i) + " carries " + std::to_string(r.ItemCount()) +
+                              " items in its Action; at most " + std::to_string(MaxItems) + " stand on one note";
+            engine::Log::Error("chart: " + why);
+            return Result::Failed(why);
+        }
+    }
+    return parsed;
+}
+
+int RingData::ItemCount() const {
+    int n = 0;
+    std::string_view rest = Action;
+    while (!rest.empty()) {
+        const size_t bar = rest.find('|');
+        const std::string_view word = rest.substr(0, bar);
+        n += word == "box" || word == "flag";
+        if (bar == std::string_view::npos) break;
+        rest.remove_prefix(bar + 1);
+    }
+    return n;
+}
+
+std::optional<std::string> RingData::CheckTempo(float bpm) {
+    // A tempo that went through beats per millisecond may be a hair off its bound.
+    constexpr float kSlack = 1e-3f;
+    if (bpm >= MinBpm - kSlack && bpm <= MaxBpm + kSlack) return std::nullopt;
+    char text[96];
+    std::snprintf(text, sizeof text, "the tempo %g BPM is out of range (%g to %g)", static_cast<double>(bpm),
+                  static_cast<double>(MinBpm), static_cast<double>(MaxBpm));
+    return std::string(text);
 }
 
 void RingData::Link(const RingDataArray& records) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,6 +51,18 @@ public:
 
     static constexpr int32_t CenterLine = 256;
     static constexpr int32_t BaseHeight = 10;
+    // What a chart and its tempo may ask for. Past these the road would be absurdly long, the pieces on
+    // one spot would touch each other by the million, or sums of chart values would overflow; such a
+    // chart is unusable.
+    static constexpr int32_t MaxTimeMs = 2 * 60 * 60 * 1000;
+    static constexpr float MinBpm = 20.f;
+    static constexpr float MaxBpm = 1000.f;
+    static constexpr int MaxItems = 64;
+
+    // Boxes and flags that stand on the note.
+    int ItemCount() const;
+    // Why an effective tempo (beats per minute) cannot be played, or nothing.
+    static std::optional<std::string> CheckTempo(float bpm);
 
     ::ExtendType ExtendType() const { return static_cast<::ExtendType>(Extend); }
 
@@ -67,7 +80,9 @@ public:
     static int32_t RoadPosition(float currentBpm, int32_t timeMs);
 
     // The chart text as the level's timeline: the start record followed by one record per note line.
-    // Missing for an empty chart or one with fewer than three lines; Failed when a cell does not convert.
+    // Missing for an empty chart or one with fewer than three lines; Failed when a cell does not convert or
+    // lies outside its column's bounds, when the names row names no chart column or lacks StartTime, when
+    // note times do not rise, or when a note carries more than MaxItems items.
     static TernGames::TableResult<RingDataArray> ParseChart(std::string_view chartText);
 
     // Numbers the records from 1 and links each to its neighbours.

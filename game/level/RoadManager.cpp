@@ -33,6 +33,17 @@ void RoadManager::GeneratorByNote() {
         GameLog::Error("点文件长度为0");
         return;
     }
+    // Unusable as other bad charts are: a road this long or this short could not be played.
+    if (auto why = RingData::CheckTempo(gm->CurrentBpm * 60000.f)) {
+        GameLog::Error("road: " + *why);
+        return;
+    }
+    // Without tiles there is no road to run on.
+    if (!GetObstacleGen<SoundRoadGen>(glm::vec3(0.f))->LoadTemplate()) {
+        GameLog::Error("road: the tile template " + GetObstacleGen<SoundRoadGen>(glm::vec3(0.f))->TemplatePath() +
+                       " is missing");
+        return;
+    }
     gm->RingDataArray = std::move(parsed).Value();
     RingDataArray& records = gm->RingDataArray;
     gm->EndNoteTime = static_cast<float>(records.back()->StartTime) * 0.001f;

@@ -548,6 +548,89 @@ TEST_F(GameFlowTest, AFailedFirstStartClosesTheStartUpScreenWithTheList) {
     EXPECT_FALSE(Gm()->IsLoadAndEnterGame());
 }
 
+TEST_F(GameFlowTest, AutoplayStartsTheCurrentSongFromTheListWhenTheProfileIsNotNew) {
+    Start(false);
+    std::vector<std::string> lines;
+    AutoPlay autoplay(*world, *steering, 1, nullptr);
+    autoplay.onLine = [&](const std::string& l) { lines.push_back(l); };
+    ASSERT_TRUE(Until([&] { return autoplay.Done() || autoplay.Stuck(); }, 60 * 120));
+    EXPECT_TRUE(autoplay.Done());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(R"("song_id":1001)"), std::string::npos) << lines[0];
+}
+
+TEST_F(GameFlowTest, AutoplaysTimeLimitIsPerSong) {
+    // Four short songs take far longer together than one song's limit: the limit holds for each song.
+    Chart("song03", "straight.txt");
+    Chart("song04", "straight.txt");
+    Start(true);
+    AutoPlay autoplay(*world, *steering, 4, nullptr, 15.0);
+    ASSERT_TRUE(Until([&] { return autoplay.Done() || autoplay.Stuck(); }, 60 * 200));
+    EXPECT_TRUE(autoplay.Done());
+    EXPECT_EQ(autoplay.SongsPlayed(), 4);
+    EXPECT_GT(world->Time().time, 2 * 15.0) << "longer than two limits together";
+}
+
+TEST_F(GameFlowTest, AStuckSongEndsTheAutoplayNamingTheOpenWindows) {
+    // A song whose chart never comes: the list comes back after its tap, which ends the run at once.
+    {
+        TernGameRes::NoteAssetManager::Instance().Store("song01.txt", "");
+        Start(false);
+        AutoPlay stuck(*world, *steering, 1, nullptr, 20.0);
+        ASSERT_TRUE(Until([&] { return stuck.Done() || stuck.Stuck(); }, 60 * 60));
+        EXPECT_TRUE(stuck.Stuck());
+        EXPECT_FALSE(stuck.Done());
+        EXPECT_TRUE(world->QuitRequested());
+        EXPECT_NE(AutoPlay::OpenWindows().find("SongListWnd"), std::string::npos) << AutoPlay::OpenWindows();
+    }
+}
+
+TEST_F(GameFlowTest, ASongThatNeverLoadsEndsTheAutoplayAtItsLimit) {
+    // The audio's download moves on but never ends: the loading screen would wait for ever.
+    auto song = SongDataManager::Instance().GetItem(1001);
+    ASSERT_TRUE(song);
+    const std::string file = song->File;
+    song->File = "remote_song";
+    TernGameRes::SoundAssetManager::Instance().SetRemoteFetch(
+        [&](const std::string&, const std::string&, TernGameRes::ProgressCallback onProgress, auto) {
+            if (onProgress) onProgress(0.5f); // the level's load reports progress; the list's preview does not
+        });
+    Start(false);
+    AutoPlay stuck(*world, *steering, 1, nullptr, 20.0);
+    const double from = world->Time().time;
+    ASSERT_TRUE(Until([&] { return stuck.Done() || stuck.Stuck(); }, 60 * 60));
+    EXPECT_TRUE(stuck.Stuck());
+    EXPECT_GE(world->Time().time - from, 20.0) << "the song's own limit, not before";
+    EXPECT_LT(world->Time().time - from, 25.0);
+    EXPECT_NE(AutoPlay::OpenWindows().find("LoadingWnd"), std::string::npos) << AutoPlay::OpenWindows();
+    song->File = file;
+}
+
+TEST_F(GameFlowTest, AMissingAudioOrChartIsNamedAndGivenUpAtOnce) {
+    auto song = SongDataManager::Instance().GetItem(1002);
+    ASSERT_TRUE(song);
+    const std::string file = song->File;
+    Start(false);
+    ASSERT_TRUE(Until([&] { return SongListWnd::Exist(); }));
+    for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE(which == 0 ? "audio" : "chart");
+        if (which == 0)
+            song->File = "nosuch_audio";
+        else
+            TernGameRes::NoteAssetManager::Instance().Store("song02.txt", "");
+        engine::LogCapture log;
+        TernGameLibs::GameLog::DebugLevel = 0;
+        const double from = world->Time().time;
+        Gm()->InitCurrentSongData(song);
+        ASSERT_TRUE(Until([&] { return !Gm()->IsLoadAndEnterGame(); }, 600));
+        EXPECT_LT(world->Time().time - from, 2.0) << "no waiting for what is known to be missing";
+        EXPECT_TRUE(log.Contains(which == 0 ? "GameScene: the song's audio \"nosuch_audio\" was not found"
+                                            : "GameScene: the song's chart \"song02\" is missing or empty"));
+        TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
+        song->File = file;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
+#include <unistd.h>
+#include <algorithm>
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "app/Simulator.h"
+#include "engine/core/Log.h"
+#include "engine/files/Files.h"
 #include "engine/files/Paths.h"
 #include "game/level/CameraMgr.h"
 #include "game/level/PlayerMgr.h"
+#include "game/level/RingData.h"
 
 namespace {
 
@@ -88,6 +97,122 @@ TEST_F(SimulatorTest, AnUnsteeredRunThatFailsTwiceReportsBothHits) {
     EXPECT_EQ(j["result"], "failed");
     EXPECT_EQ(j["revives"], 1);
     EXPECT_EQ(j["hits"].size(), 2u);
+}
+
+const char* kHeader = "lane\theight\tstretch\tstart\tend\titems\tcolour\twidth\n"
+                      "Line\tHeight\tExtend\tStartTime\tEndTime\tAction\tColor\tWidth\n";
+
+SimulateResult Simulate(const std::string& chart, float bpm = 120.f) {
+    return SimulateChart(chart, {.chartPath = "", .bpm = bpm, .steer = true, .json = true, .verbose = false});
+}
+
+// Every line it prints is short and safe on a terminal.
+void ExpectOneCleanLine(const std::string& problem) {
+    EXPECT_LE(problem.size(), 300u) << problem.substr(0, 300);
+    for (unsigned char c : problem)
+        ASSERT_TRUE(c >= 0x20 && c != 0x7F) << "control byte " << int(c) << " in: " << problem.substr(0, 300);
+}
+
+TEST_F(SimulatorTest, ChartsThatAreNotChartsOrWouldBuildAnEndlessRoadAreUnusable) {
+    engine::LogCapture quiet;
+    const std::string note = "256\t10\t0\t1000\t0\t\t1\t1\n";
+    struct Case {
+        std::string chart;
+        float bpm;
+        const char* says;
+    } cases[] = {
+        {"hello\nworld\nagain\n", 120.f, "no chart header"},
+        {"\t\t\n\t\t\t\n\t\n\t\t\n", 120.f, "no chart header"},
+        {"d\nLine\tHeight\n256\t10\n257\t10\n", 120.f, "StartTime is missing"},
+        {std::string(kHeader) + "256\t10\t0\t2147483647\t0\t\t1\t1\n", 120.f,
+         "line 3, column 4 (StartTime): 2147483647 is out of range (-7200000 to 7200000)"},
+        {std::string(kHeader) + "256\t10\t0\t1000\t7200001\t\t1\t1\n", 120.f, "(EndTime): 7200001 is out of range"},
+        {std::string(kHeader) + "-2147483648\t10\t0\t1000\t0\t\t1\t1\n", 120.f, "(Line): -2147483648 is out of range"},
+        {std::string(kHeader) + "256\t-2147483648\t0\t1000\t0\t\t1\t1\n", 120.f, "(Height): -2147483648 is out"},
+        {std::string(kHeader) + note, 1e30f, "--bpm: the tempo 1e+30 BPM is out of range (20 to 1000)"},
+        {std::string(kHeader) + note, 1e6f, "--bpm: the tempo 1e+06 BPM is out of range"},
+        {std::string(kHeader) + note, 0.f, "--bpm"},
+        {std::string(kHeader) + note, -90.f, "--bpm"},
+        {std::string(kHeader) + note, std::nanf(""), "--bpm"},
+        {std::string(kHeader), 120.f, "no notes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chart.substr(0, 120));
+        SimulateResult r = Simulate(c.chart, c.bpm);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.problem.find(c.says), std::string::npos) << r.problem;
+        EXPECT_TRUE(r.reportJson.empty());
+        ExpectOneCleanLine(r.problem);
+    }
+}
+
+TEST_F(SimulatorTest, TenThousandBoxesOnOneNoteAreRefusedNotPlayed) {
+    engine::LogCapture quiet;
+    std::string boxes = "box";
+    for (int i = 1; i < 10000; ++i)
+        boxes += "|box";
+    SimulateResult r = Simulate(std::string(kHeader) + "256\t10\t0\t1000\t0\t" + boxes + "\t1\t1\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.problem.find("note 1 carries 10000 items"), std::string::npos) << r.problem;
+    // Many is still fine.
+    std::string some = "box";
+    for (int i = 1; i < RingData::MaxItems; ++i)
+        some += "|box";
+    EXPECT_EQ(Simulate(std::string(kHeader) + "256\t10\t0\t1000\t0\t" + some + "\t1\t1\n").status, 0);
+}
+
+TEST_F(SimulatorTest, AFailedCellIsNamedByLineAndColumnAndQuotedShortAndPrintable) {
+    engine::LogCapture log;
+    std::mt19937 random(7);
+    std::string noise;
+    for (int i = 0; i < 4096; ++i) {
+        const char b = static_cast<char>(random() % 256);
+        noise += b == '\t' || b == '\n' || b == '\r' ? 'x' : b; // one cell on one line
+    }
+    for (const std::string& cell : {std::string(1 << 20, '7') + "x", noise}) {
+        std::string chart = std::string(kHeader) + "256\t10\t0\t1000\t0\t\t1\t1\n" + "256\t" +
+                            cell + "\t0\t1500\t0\t\t1\t1\n";
+        SimulateResult r = Simulate(chart);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.problem.rfind("line 4, column 2 (Height): cell \"", 0), 0u) << r.problem.substr(0, 200);
+        ExpectOneCleanLine(r.problem);
+    }
+    for (const std::string& line : log.Lines())
+        EXPECT_LE(line.size(), 400u) << "the game log never echoes a whole chart";
+}
+
+TEST_F(SimulatorTest, RunsWithoutTheirAssetsAreUnusableAndSayWhereTheyLooked) {
+    engine::LogCapture quiet;
+    const std::string chart = std::string(kHeader) + "256\t10\t0\t1000\t0\t\t1\t1\n";
+    engine::Paths::SetResourceRoots({"/nonexistent/assets"});
+    SimulateResult r = Simulate(chart);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.problem.find("assets not found (looked in: /nonexistent/assets)"), std::string::npos) << r.problem;
+
+    // A copy of the assets without the tile template.
+    namespace fs = std::filesystem;
+    const fs::path copy = fs::temp_directory_path() / ("tt_assets_" + std::to_string(::getpid()));
+    fs::remove_all(copy);
+    fs::copy(fs::path(TT_SOURCE_DIR) / "assets", copy, fs::copy_options::recursive);
+    fs::remove(copy / "InMap" / "SoundRoad.json");
+    engine::Paths::SetResourceRoots({copy, std::string(TT_BINARY_DIR) + "/generated"});
+    r = Simulate(chart);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.problem.find("template InMap/SoundRoad is missing"), std::string::npos) << r.problem;
+    fs::remove_all(copy);
+}
+
+TEST_F(SimulatorTest, TheCommandSaysWhatIsWrongInOneLine) {
+    const std::string path = testing::TempDir() + "/tt_hello_chart.txt";
+    ASSERT_TRUE(engine::WriteFileAtomic(path, "hello\nworld\nagain\n"));
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RunSimulate({.chartPath = path, .bpm = 120.f}), 2);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(out.empty()) << out;
+    EXPECT_EQ(err, "simulate: " + path + ": no chart header: line 2 names none of the columns (Line, Width, "
+                   "Height, Extend, StartTime, EndTime, Action, Color, ...)\n");
 }
 
 } // namespace

@@ -209,3 +209,46 @@ TEST(WorldTeardown, PendingDestroysAndUnloadedScenesFreeEachObjectOnce) {
     w.RunFrames(2);
     EXPECT_EQ(w.GetScene("S"), nullptr);
 }
+
+namespace {
+
+// Notes what its object's parent looks like while it goes.
+struct ParentWatcher : Component {
+    std::vector<std::string>* seen = nullptr;
+    void OnDestroy() override {
+        Transform* parent = GetTransform().GetParent();
+        seen->push_back(GetGameObject()->GetName() + ":" + (parent ? parent->GetGameObject()->GetName() : "-"));
+    }
+};
+
+} // namespace
+
+TEST_F(WorldTest, ATornDownParentLetsGoOfAllItsChildrenInOrder) {
+    std::vector<std::string> seen;
+    GameObject* parent = world.CreateObject("parent");
+    GameObject* other = world.CreateObject("other");
+    const int n = 2000;
+    for (int i = 0; i < n; ++i) {
+        GameObject* c = world.CreateObject("c" + std::to_string(i), &parent->GetTransform());
+        c->AddComponent<ParentWatcher>()->seen = &seen;
+    }
+    // A child moved elsewhere before the teardown is not the parent's to take.
+    Transform* moved = parent->GetTransform().GetChild(7);
+    moved->SetParent(&other->GetTransform());
+    world.RunFrames(1);
+    world.Destroy(parent);
+    world.RunFrames(1);
+    ASSERT_EQ(seen.size(), static_cast<size_t>(n - 1));
+    EXPECT_EQ(seen.front(), "c0:parent") << "children still know their parent while they go";
+    EXPECT_EQ(seen[7], "c8:parent") << "in the order they were made";
+    EXPECT_EQ(seen.back(), "c" + std::to_string(n - 1) + ":parent");
+    EXPECT_EQ(world.ObjectCount(), 2u);
+    EXPECT_EQ(other->GetTransform().ChildCount(), 1u);
+    EXPECT_EQ(moved->GetParent(), &other->GetTransform());
+    // Detaching from the back of a long list keeps the others in order.
+    GameObject* last = world.CreateObject("last", &other->GetTransform());
+    world.Destroy(moved->GetGameObject());
+    world.RunFrames(1);
+    ASSERT_EQ(other->GetTransform().ChildCount(), 1u);
+    EXPECT_EQ(other->GetTransform().GetChild(0), &last->GetTransform());
+}

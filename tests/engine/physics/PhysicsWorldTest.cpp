@@ -318,3 +318,50 @@ TEST_F(PhysicsWorldTest, AgreesWithBruteForceWhileBoxesWander) {
     }
     EXPECT_GT(total, 1000u) << "the scene should keep many pairs touching";
 }
+
+namespace {
+
+TEST_F(PhysicsWorldTest, ManyVolumesOnOneSpotKeepEveryPairOnceThroughChurn) {
+    // A clique: every pair is one contact, found and dropped however many share the spot.
+    const int n = 120;
+    std::vector<GameObject*> boxes;
+    for (int i = 0; i < n; ++i)
+        boxes.push_back(Box("b" + std::to_string(i), {0, 0, 0}));
+    world.RunFrames(1);
+    PhysicsWorld& physics = PhysicsWorld::Of(world);
+    EXPECT_EQ(physics.ContactCount(), static_cast<size_t>(n * (n - 1) / 2));
+    for (GameObject* b : boxes)
+        EXPECT_EQ(Rec(b).seen.size(), static_cast<size_t>(n - 1)) << b->GetName();
+
+    // Every third one leaves, every fifth one moves away: the rest still touch each other exactly once.
+    std::set<int> gone, away;
+    for (int i = 0; i < n; i += 3) {
+        world.Destroy(boxes[static_cast<size_t>(i)]);
+        gone.insert(i);
+    }
+    for (int i = 1; i < n; i += 5) {
+        if (gone.count(i)) continue;
+        boxes[static_cast<size_t>(i)]->GetTransform().SetLocalPosition({100.f + 3.f * static_cast<float>(i), 0, 0});
+        away.insert(i);
+    }
+    world.RunFrames(2);
+    const size_t left = static_cast<size_t>(n) - gone.size() - away.size();
+    EXPECT_EQ(physics.ContactCount(), left * (left - 1) / 2);
+    for (int i = 0; i < n; ++i) {
+        if (gone.count(i) || away.count(i)) continue;
+        for (int j = i + 1; j < n; ++j) {
+            if (gone.count(j)) continue;
+            const bool touching = physics.IsTouching(*boxes[size_t(i)]->GetComponent<BoxCollider>(),
+                                                     *boxes[size_t(j)]->GetComponent<BoxCollider>());
+            ASSERT_EQ(touching, !away.count(j)) << i << " " << j;
+        }
+    }
+    // Coming back enters again, once per pair.
+    for (int i : away)
+        boxes[static_cast<size_t>(i)]->GetTransform().SetLocalPosition({0, 0, 0});
+    world.RunFrames(1);
+    const size_t back = static_cast<size_t>(n) - gone.size();
+    EXPECT_EQ(physics.ContactCount(), back * (back - 1) / 2);
+}
+
+} // namespace

@@ -200,6 +200,113 @@ TEST_F(PreferenceStoreTest, StoreThatCannotOpenAFileStillWorksInMemory) {
     EXPECT_EQ(store->GetInt("CoinCount"), 3);
 }
 
+TEST_F(PreferenceStoreTest, ATableWithoutItsKeyIsAWrongSchemaAndMovedAside) {
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(StorePath().c_str(), &db);
+        sqlite3_exec(db,
+                     "CREATE TABLE prefs(key TEXT, kind INTEGER, value);"
+                     "INSERT INTO prefs VALUES('CoinCount', 0, 5);",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    {
+        LogCapture log;
+        auto store = Open();
+        EXPECT_TRUE(log.Contains("is not a readable store (the prefs table is not keyed by key)"));
+        EXPECT_FALSE(store->HasKey("CoinCount"));
+        for (int frame = 0; frame < 3; ++frame) {
+            store->SetInt("CoinCount", frame);
+            store->Commit();
+        }
+    }
+    EXPECT_EQ(AsideFiles().size(), 1u);
+    sqlite3* db = nullptr;
+    sqlite3_open(StorePath().c_str(), &db);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs WHERE key = 'CoinCount'", -1, &count, nullptr);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 1) << "one row a key, however many commits";
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+}
+
+TEST_F(PreferenceStoreTest, AStoredValueThatIsNotOfItsKindReadsAsTheDefault) {
+    {
+        auto store = Open();
+        store->SetFloat("DragSensitive", 12.f);
+        store->SetInt("CoinCount", 3);
+        store->SetString("Name", "x");
+        store->SetFloat("Volume", 0.5f);
+    }
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(StorePath().c_str(), &db);
+        sqlite3_exec(db,
+                     "UPDATE prefs SET value = 'zz' WHERE key = 'DragSensitive';"
+                     "UPDATE prefs SET value = x'00ff' WHERE key = 'CoinCount';"
+                     "UPDATE prefs SET value = NULL WHERE key = 'Name';"
+                     "UPDATE prefs SET value = '0.25' WHERE key = 'Volume';",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    LogCapture log;
+    auto store = Open();
+    EXPECT_FLOAT_EQ(store->GetFloat("DragSensitive", 16.f), 16.f) << "not 0: the runner stays steerable";
+    EXPECT_EQ(store->GetInt("CoinCount", 7), 7);
+    EXPECT_EQ(store->GetString("Name", "default"), "default");
+    EXPECT_FLOAT_EQ(store->GetFloat("Volume", 1.f), 0.25f) << "a number written as text is still a number";
+    EXPECT_TRUE(log.Contains("3 stored values in " + StorePath() + " are not of their kind"));
+}
+
+// Opens the store as a user who may not write to its folder; true when it read the stored values.
+bool ReadsReadOnly(const std::string& path) {
+    LogCapture log;
+    auto store = PreferenceStore::OpenFile(path);
+    bool ok = store->GetInt("CoinCount") == 42 && store->GetString("Name") == "kept";
+    int said = 0;
+    for (const auto& line : log.Lines())
+        said += line.find("changes will not be kept") != std::string::npos;
+    ok = ok && said == 1;
+    store->SetInt("CoinCount", 1);
+    store->Commit();
+    store->Commit();
+    int after = 0;
+    for (const auto& line : log.Lines())
+        after += line.find("prefs:") != std::string::npos;
+    return ok && after == 1 && store->GetInt("CoinCount") == 1;
+}
+
+TEST_F(PreferenceStoreTest, AReadOnlyFolderReadsTheStoredProfileAndSaysOnceThatChangesAreNotKept) {
+    {
+        auto store = Open();
+        store->SetInt("CoinCount", 42);
+        store->SetString("Name", "kept");
+    }
+    fs::permissions(m_dir.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(StorePath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    bool ok = false;
+    if (geteuid() != 0) {
+        ok = ReadsReadOnly(StorePath());
+    } else {
+        // Permissions bind nobody but an unprivileged user: read it as one.
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+            _exit(ReadsReadOnly(StorePath()) ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    fs::permissions(m_dir.Path(), fs::perms::owner_all);
+    fs::permissions(StorePath(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Open()->GetInt("CoinCount"), 42) << "nothing was written";
+}
+
 TEST(Prefs, DefaultIsInMemoryUntilAStoreIsInstalled) {
     Prefs().SetInt("default", 1);
     auto mine = PreferenceStore::InMemory();

@@ -137,3 +137,29 @@ TEST_F(EffectsTest, TrailsKeepPointsForTheirTimeAndClear) {
     t->Sample(1.2);
     EXPECT_EQ(t->PositionCount(), 0u);
 }
+
+TEST_F(EffectsTest, AnIdleSystemLeavesTheFrameUpdatesUntilItIsPlayedOrEmits) {
+    ParticleSystem* p = MakeSystem();
+    p->bursts = {0.f, 4.f};
+    world.RunFrames(1);
+    EXPECT_TRUE(p->IsUpdateSuspended()) << "nothing to do until played";
+    p->Play();
+    EXPECT_FALSE(p->IsUpdateSuspended());
+    world.RunFrames(3, 0.1);
+    EXPECT_EQ(p->ParticleCount(), 4) << "the frames drive it again";
+    world.RunFrames(20, 0.1);
+    EXPECT_EQ(p->ParticleCount(), 0);
+    EXPECT_FALSE(p->IsAlive());
+    EXPECT_TRUE(p->IsUpdateSuspended()) << "done: idle again";
+    p->Emit(2);
+    EXPECT_FALSE(p->IsUpdateSuspended());
+    world.RunFrames(10, 0.1);
+    EXPECT_EQ(p->ParticleCount(), 0) << "emitted particles live out their time";
+    // A looping system that plays on awake keeps running.
+    GameObject* go = world.CreateObject("loop");
+    auto* loop = go->AddComponent<ParticleSystem>();
+    loop->rateOverTime = 10.f;
+    world.RunFrames(10, 0.1);
+    EXPECT_FALSE(loop->IsUpdateSuspended());
+    EXPECT_GT(loop->ParticleCount(), 0);
+}

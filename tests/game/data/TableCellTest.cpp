@@ -185,4 +185,31 @@ TEST(TableCell, PlainDecimalsReadExactlyAsTheGeneralPath) {
     ExpectPlainDecimalsMatchFromChars<double>(17);
 }
 
+TEST(TableCell, ExcerptsAreShortAndPrintable) {
+    struct Case {
+        std::string text;
+        size_t max;
+        bool layout;
+        std::string excerpt;
+    } cases[] = {
+        {"7.5", 80, false, "7.5"},
+        {std::string(100, 'a'), 80, false, std::string(80, 'a') + "..."},
+        {std::string(80, 'a'), 80, false, std::string(80, 'a')},
+        {"a\x1b[2Jb\x07", 80, false, "a?[2Jb?"},
+        {"\xc3\xa9t\xe9\xc2\x9b", 80, false, "\xc3\xa9t???"}, // é kept; a lone byte and a C1 control not
+        {"\xe4\xb8\xad\xe6\x96\x87", 1, false, "\xe4\xb8\xad..."}, // characters, not bytes
+        {"d\nId\t1", 80, true, "d\nId\t1"},
+        {"d\nId\t1", 80, false, "d?Id?1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TableCell::Excerpt(c.text, c.max, c.layout), c.excerpt) << c.text;
+}
+
+TEST(TableCell, AFailedCellQuotesAtMostEightyCharacters) {
+    std::string error;
+    int32_t v = 0;
+    EXPECT_FALSE(TableCell::ToInt32(std::string(1 << 20, 'x'), v, error));
+    EXPECT_EQ(error, "cell \"" + std::string(80, 'x') + "...\" is not a number");
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/Log.h"
 
 namespace {
@@ -139,6 +141,63 @@ TEST(RingData, HeldRecordOutlivesTheDroppedArrayAndItsLinksNeverDangle) {
     const auto next = kept->NextRingData.lock();
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->StartTime, 1500);
+}
+
+TEST(RingData, EveryNumberColumnIsBoundedSoSumsCannotOverflow) {
+    engine::LogCapture log;
+    struct Case {
+        const char* row;
+        bool ok;
+    } cases[] = {
+        {"256\t1\t10\t0\t7200000\t0\t0\t0\t0\t0\t\t1", true}, // two hours in
+        {"256\t1\t10\t0\t-7200000\t7200000\t0\t0\t0\t0\t\t1", true},
+        {"256\t1\t10\t0\t7200001\t0\t0\t0\t0\t0\t\t1", false},
+        {"256\t1\t10\t0\t1000\t2147483647\t0\t0\t0\t0\t\t1", false},
+        {"-2147483648\t1\t10\t0\t1000\t0\t0\t0\t0\t0\t\t1", false},
+        {"10256\t1\t10010\t0\t1000\t0\t0\t0\t0\t0\t\t1", true},
+        {"256\t1\t-2147483648\t0\t1000\t0\t0\t0\t0\t0\t\t1", false},
+        {"256\t1e30\t10\t0\t1000\t0\t0\t0\t0\t0\t\t1", false},
+        // Carried columns and the colour only ever index or compare: any int32 is fine.
+        {"256\t1\t10\t-2147483648\t1000\t0\t-2147483648\t2147483647\t0\t0\t\t-2147483648", true},
+    };
+    for (const Case& c : cases) {
+        auto parsed = RingData::ParseChart(std::string(kHeader) + c.row + "\n");
+        EXPECT_EQ(parsed.IsOk(), c.ok) << c.row << ": " << parsed.Error();
+        if (!c.ok) {
+            EXPECT_NE(parsed.Error().find("is out of range"), std::string::npos) << parsed.Error();
+        }
+    }
+}
+
+TEST(RingData, TheNamesRowMustNameChartColumnsAndTheNoteTimes) {
+    engine::LogCapture log;
+    EXPECT_EQ(RingData::ParseChart("hello\nworld\n").Status(), TernGames::TableStatus::Failed);
+    EXPECT_EQ(RingData::ParseChart("d\nLine\tHeight\n256\t10\n").Status(), TernGames::TableStatus::Failed);
+    EXPECT_TRUE(log.Contains("chart: the required column StartTime is missing from the header"));
+    EXPECT_TRUE(RingData::ParseChart("d\nStartTime\n1000\n").IsOk()) << "StartTime alone is a chart";
+}
+
+TEST(RingData, NoteTimesMustRise) {
+    engine::LogCapture log;
+    const std::string same = std::string(kHeader) + "256\t1\t10\t0\t1000\t0\t0\t0\t0\t0\t\t1\n" +
+                             "256\t1\t10\t0\t1000\t0\t0\t0\t0\t0\tbox\t1\n";
+    auto parsed = RingData::ParseChart(same);
+    EXPECT_EQ(parsed.Status(), TernGames::TableStatus::Failed);
+    EXPECT_EQ(parsed.Error(), "note 2 (StartTime 1000) does not come after note 1 (StartTime 1000): note times must rise");
+    const std::string back = std::string(kHeader) + "256\t1\t10\t0\t2000\t0\t0\t0\t0\t0\t\t1\n" +
+                             "256\t1\t10\t0\t1999\t0\t0\t0\t0\t0\t\t1\n";
+    EXPECT_EQ(RingData::ParseChart(back).Status(), TernGames::TableStatus::Failed);
+    // The first note may come before the start record's second of run-up.
+    EXPECT_TRUE(RingData::ParseChart(std::string(kHeader) + "256\t1\t10\t0\t-1500\t0\t0\t0\t0\t0\t\t1\n").IsOk());
+}
+
+TEST(RingData, TempoBounds) {
+    for (float bpm : {20.f, 120.f, 1000.f, 1000.f / 60000.f * 60000.f})
+        EXPECT_FALSE(RingData::CheckTempo(bpm)) << bpm;
+    for (float bpm : {19.9f, 1000.5f, 0.f, -90.f, 1e30f, std::numeric_limits<float>::quiet_NaN(),
+                      std::numeric_limits<float>::infinity()})
+        EXPECT_TRUE(RingData::CheckTempo(bpm)) << bpm;
+    EXPECT_EQ(*RingData::CheckTempo(1e6f), "the tempo 1e+06 BPM is out of range (20 to 1000)");
 }
 
 } // namespace

@@ -104,4 +104,18 @@ TEST_F(RoadManagerTest, AnEmptyChartBuildsNothing) {
     EXPECT_TRUE(logs.Contains("点文件长度为0"));
 }
 
+TEST_F(RoadManagerTest, ATempoOutsideTwentyToAThousandBuildsNoRoad) {
+    engine::LogCapture logs;
+    TernGameLibs::GameLog::DebugLevel = 0;
+    for (float bpm : {1e6f, 1e30f, 0.f, -90.f}) {
+        UseSong(bpm);
+        RoadManager* road = Build("256\t10\t0\t1000\t0\t\t1\n");
+        EXPECT_FALSE(road->GenerateComplete()) << bpm;
+        EXPECT_TRUE(gm->RingDataArray.empty());
+    }
+    EXPECT_TRUE(logs.Contains("road: the tempo 1e+06 BPM is out of range (20 to 1000)"));
+    UseSong(1000.f);
+    EXPECT_TRUE(Build("256\t10\t0\t1000\t0\t\t1\n")->GenerateComplete());
+}
+
 } // namespace
