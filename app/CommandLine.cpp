@@ -32,7 +32,8 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
             cl.errors.push_back("unknown option " + a);
         }
     }
-    if (!cl.command.empty() && cl.command != "simulate" && cl.command != "events")
+    if (!cl.command.empty() && cl.command != "simulate" && cl.command != "events" &&
+        cl.command != "profile")
         cl.errors.push_back("unknown command " + cl.command);
     return cl;
 }
@@ -80,6 +81,9 @@ Usage:
   tempotrail events [--data-dir DIR] [--since TIME] [--name EVENT] [--json]
                                        print the analytics events recorded in the data folder, oldest
                                        first; TIME is UTC (2026-12-25 or 2026-12-25T08:30:00Z)
+  tempotrail profile --data-dir DIR [--json]
+                                       print the profile stored in DIR: coins, stars per song, unlocks
+                                       and settings
 
 Options:
   --level CHART --bpm N    play a chart straight away, without the menus (developer entry)
