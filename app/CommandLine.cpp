@@ -36,7 +36,8 @@ CommandLine CommandLine::Parse(int argc, char** argv) {
             cl.errors.push_back("unknown option " + a);
         }
     }
-    if (!cl.command.empty() && cl.command != "simulate" && cl.command != "events" && cl.command != "import")
+    if (!cl.command.empty() && cl.command != "simulate" && cl.command != "events" && cl.command != "import" &&
+        cl.command != "profile")
         cl.errors.push_back("unknown command " + cl.command);
     cl.CheckNumbers();
     return cl;
@@ -129,6 +130,9 @@ Usage:
                                        turn audio files (MP3, OGG Vorbis, FLAC, WAV) into playable songs:
                                        tempo, beats and a checked chart, stored with the player's songs;
                                        one JSON line per file; exit status 0 all imported, 1 some refused
+  tempotrail profile --data-dir DIR [--json]
+                                       print the profile stored in DIR: coins, stars per song, unlocks
+                                       and settings
 
 Options:
   --level CHART --bpm N    play a chart straight away, without the menus (developer entry); tempos are

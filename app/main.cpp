@@ -6,6 +6,7 @@
 #include "app/GamePlay.h"
 #include "app/HeadlessPlay.h"
 #include "app/ImportCommand.h"
+#include "app/Profile.h"
 #include "app/ScreenTour.h"
 #include "app/Simulator.h"
 #include "app/WindowPlay.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     // Named on the command line or in the environment, the data folder holds every run mode's files.
     std::string dataDir = cl.Get("--data-dir").value_or("");
     if (const char* env = std::getenv("TEMPOTRAIL_DATA_DIR"); dataDir.empty() && env) dataDir = env;
+    if (cl.command == "profile") return RunProfile(dataDir, cl.Has("--json"));
     const int width = cl.GetInt("--width").value_or(540);
     const int height = cl.GetInt("--height").value_or(960);
     if (auto tour = cl.Get("--tour")) return RunScreenTour(*tour, width, height, dataDir);

@@ -1,0 +1,50 @@
+// Template and scene JSON: the input is both an object template and a scene file. Other paths it names
+// ("template": "InMap/Box") come from the shipped assets, so nested templates are exercised too.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Templates.h"
+#include "engine/core/World.h"
+#include "engine/files/Paths.h"
+#include "engine/files/Resources.h"
+#include "engine/input/Input.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderSystem.h"
+#include "game/level/LevelTypes.h"
+#include "game/shell/GameLog.h"
+
+namespace {
+std::string g_input;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    engine::Log::SetStderr(false);
+    TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
+    engine::Paths::SetResourceRoots({std::string(TT_SOURCE_DIR) + "/assets"});
+    engine::RenderSystem::RegisterComponents();
+    engine::BoxCollider::RegisterType();
+    RegisterLevelTypes();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    g_input.assign(reinterpret_cast<const char*>(data), size);
+    auto world = std::make_unique<engine::World>();
+    world->SetTextLoader([](const std::string& path) -> std::optional<std::string> {
+        if (path == "Fuzz/Input" || path == "Scenes/Fuzz") return g_input;
+        return engine::Resources::LoadText(path);
+    });
+    engine::PhysicsWorld::Of(*world);
+    engine::Input::Attach(*world);
+    (void)world->Templates().Load("Fuzz/Input");
+    (void)world->Templates().BuildScene("Fuzz");
+    world.reset();
+    engine::Input::Detach();
+    engine::Input::Reset();
+    return 0;
+}
