@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "game/data/LanguagesManager.h"
 #include "game/resources/Const.h"
+#include "engine/input/Screen.h"
 
 namespace {
 bool HasDisplay() {
@@ -77,6 +78,15 @@ int main(int argc, char** argv) {
         o.difficulty = cl.Get("--difficulty").value_or("normal");
         o.verbose = cl.Has("--verbose");
         return RunImport(o);
+    }
+    if (cl.Has("--safe-area")) {
+        auto insets = cl.GetIntPair("--safe-area");
+        if (!insets || insets->first < 0 || insets->second < 0) {
+            std::fputs("tempotrail: --safe-area wants TOP,BOTTOM in pixels (two whole numbers, 0 or more)\n",
+                       stderr);
+            return 2;
+        }
+        engine::Screen::SetSafeAreaInsets(insets->first, insets->second);
     }
     // Named on the command line or in the environment, the data folder holds every run mode's files.
     std::string dataDir = cl.Get("--data-dir").value_or("");
