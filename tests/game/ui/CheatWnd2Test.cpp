@@ -137,7 +137,9 @@ TEST_F(CheatWnd2Test, EveryCommandGoodAndMalformed) {
     auto debugIs = [](int v) {
         return [v] {
             EXPECT_EQ(engine::Prefs().GetInt("DebugLevel", -1), v);
-            if (v == 1) EXPECT_EQ(TernGameLibs::GameLog::DebugLevel, 1);
+            if (v == 1) {
+                EXPECT_EQ(TernGameLibs::GameLog::DebugLevel, 1);
+            }
         };
     };
     auto nothing = [] {};
