@@ -224,6 +224,11 @@ TEST_F(CheatWnd2Test, ARowStoresANumberIntoItsTunableAndRefusesAnythingElse) {
     auto row = [&](int num) { return wnd->ScrollView()->Items()[static_cast<size_t>(num - 1)].Get(); };
     auto set = [&](int num, const std::string& text) {
         CheatItem* item = row(num);
+        // Scrolled to the top of the list, as a finger would, so the row can be tapped.
+        auto* content = wnd->ScrollView()->m_contentRts.Get();
+        const float rowY = engine::ui::RectTransform::Of(item->GetGameObject())->GetAnchoredPosition().y;
+        content->SetAnchoredPosition({content->GetAnchoredPosition().x, -rowY});
+        Frame();
         item->m_inputField->SetText(text);
         Tap(item->m_button.Get());
     };
