@@ -30,7 +30,7 @@ void CheatItem::Fields(engine::FieldVisitor& v) {
 
 void CheatItem::Start() {
     if (engine::GameObject* label = m_button.Get() ? m_button->FindChild("ApplyText") : nullptr)
-        if (auto* t = label->GetComponent<engine::ui::Text>()) t->SetText(UILocalization::Name("cheat_apply"));
+        if (auto* t = label->GetComponent<engine::ui::Text>()) t->SetText(UILocalization::Name("apply"));
     if (engine::GameObject* button = m_button.Get())
         EventTriggerListener::Get(button)->onPointerClick.Add(
             engine::Delegate<void(engine::ui::PointerEventData&)>::Owned(
