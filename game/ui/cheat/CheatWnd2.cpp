@@ -10,6 +10,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "game/data/ChannelDataManager.h"
 #include "game/data/DataManager.h"
 #include "game/data/UILocalization.h"
 #include "game/level/GameManager.h"
@@ -71,6 +72,7 @@ void CheatWnd2::Install() {
     engine::ComponentRegistry::Register<CheatScrollView>("CheatScrollView");
     engine::ComponentRegistry::Register<CheatItem>("CheatItem");
     UIResourceBar::openCheatConsole = engine::Action([] { GlobalFunc::OpenWnd<CheatWnd2>(); });
+    HasChannelRow = [](int id) { return ChannelDataManager::Instance().ContainsItem(id); };
 }
 
 CheatWnd2::Plan CheatWnd2::Interpret(const std::string& text) {

@@ -34,7 +34,7 @@ public:
 
     // Registers the console's components and hooks it to the resource bar's taps.
     static void Install();
-    // Whether an install channel row has this id; the channel table plugs in here.
+    // Whether an install channel row has this id (the channel table's, unless a test puts its own).
     static inline std::function<bool(int)> HasChannelRow;
 
     void CheatClick();
