@@ -10,7 +10,7 @@ namespace {
 const std::set<std::string> kValued = {"--chart",      "--bpm",    "--steer", "--data-dir", "--level",
                                        "--screenshot", "--frames", "--songs", "--width",    "--height", "--tour", "--ads",
                                        "--since",      "--name",   "--consent", "--language",
-                                       "--content-url", "--difficulty"};
+                                       "--content-url", "--difficulty", "--safe-area"};
 const std::set<std::string> kSwitches = {"--help", "--json", "--headless", "--verbose", "--autoplay", "--calibrate"};
 } // namespace
 
@@ -113,6 +113,18 @@ std::optional<int> CommandLine::GetInt(const std::string& name) const {
     return n;
 }
 
+std::optional<std::pair<int, int>> CommandLine::GetIntPair(const std::string& name) const {
+    auto v = Get(name);
+    if (!v) return std::nullopt;
+    const char* end = v->data() + v->size();
+    int a = 0, b = 0;
+    auto r1 = std::from_chars(v->data(), end, a);
+    if (r1.ec != std::errc() || r1.ptr == end || *r1.ptr != ',') return std::nullopt;
+    auto r2 = std::from_chars(r1.ptr + 1, end, b);
+    if (r2.ec != std::errc() || r2.ptr != end) return std::nullopt;
+    return std::pair{a, b};
+}
+
 const char* UsageText() {
     return R"(Tempo Trail: a music runner. Steer the runner along a road of tiles laid out from a song's notes.
 
@@ -152,6 +164,8 @@ Options:
                            tapping on the beat, and print its outcome as a JSON line
   --screenshot FILE        render offscreen and write a PNG after --frames N frames (default 60)
   --width W --height H     window or screenshot size in pixels, 64 to 4096 (default 540 x 960)
+  --safe-area TOP,BOTTOM   pixels of the screen's top and bottom kept free of the interface, as a
+                           notched phone's are (default 0,0)
   --data-dir DIR           the writable data folder (also TEMPOTRAIL_DATA_DIR)
   --content-url URL        the content server, with {0} where the file's path goes (also
                            TEMPOTRAIL_CONTENT_URL; default: the configured one, for runs that keep data)

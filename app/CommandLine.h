@@ -16,6 +16,8 @@ struct CommandLine {
     std::optional<std::string> Get(const std::string& name) const;
     std::optional<float> GetFloat(const std::string& name) const;
     std::optional<int> GetInt(const std::string& name) const;
+    // "A,B": two integers and a comma, nothing else.
+    std::optional<std::pair<int, int>> GetIntPair(const std::string& name) const;
 
 private:
     void CheckNumbers();

@@ -30,7 +30,13 @@
 #include "game/ui/ReviveWnd.h"
 #include "game/ui/SettlementWnd.h"
 #include "game/ui/SongListWnd.h"
+#include "game/ui/UIItem.h"
+#include "game/ui/UIRoot.h"
 #include "game/ui/WindowManager.h"
+#ifdef TT_CHEAT_CONSOLE
+#include "engine/ui/InputField.h"
+#include "game/ui/cheat/CheatWnd2.h"
+#endif
 
 using namespace TernGames;
 
@@ -167,6 +173,22 @@ int RunScreenTour(const std::string& folder, int width, int height, const std::s
                             shoot("calibration");
                             tap(CalibrationWnd::Instance()->Control("CloseBtn"));
                         }
+#ifdef TT_CHEAT_CONSOLE
+                        // Developer builds: the console behind eight quick taps on the coins.
+                        UIRoot* root = UIRoot::Instance();
+                        engine::GameObject* coins =
+                            root ? UIItem::Control("StarRoot", root->SafeLayer(ECanvasLayer::Common)) : nullptr;
+                        for (int i = 0; i < 8 && coins; ++i)
+                            tap(coins);
+                        if (step("the cheat console", CheatWnd2::Exist())) {
+                            app->RunFrames(10);
+                            shoot("cheat");
+                            CheatWnd2::Instance()->InputField()->SetText("zs@many");
+                            tap(CheatWnd2::Instance()->Control("Button"));
+                            app->RunFrames(4);
+                            shoot("cheat_refused");
+                        }
+#endif
                     }
                 }
             }

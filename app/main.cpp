@@ -14,6 +14,7 @@
 #include "engine/files/Files.h"
 #include "game/data/LanguagesManager.h"
 #include "game/resources/Const.h"
+#include "engine/input/Screen.h"
 
 #if defined(__SANITIZE_ADDRESS__) && defined(TT_LSAN_SUPPRESSIONS)
 // Sanitizer builds exit clean: what the system's libraries (the session bus, the GL driver) keep for the
@@ -92,6 +93,15 @@ int main(int argc, char** argv) {
         o.difficulty = cl.Get("--difficulty").value_or("normal");
         o.verbose = cl.Has("--verbose");
         return RunImport(o);
+    }
+    if (cl.Has("--safe-area")) {
+        auto insets = cl.GetIntPair("--safe-area");
+        if (!insets || insets->first < 0 || insets->second < 0) {
+            std::fputs("tempotrail: --safe-area wants TOP,BOTTOM in pixels (two whole numbers, 0 or more)\n",
+                       stderr);
+            return 2;
+        }
+        engine::Screen::SetSafeAreaInsets(insets->first, insets->second);
     }
     // Named on the command line or in the environment, the data folder holds every run mode's files.
     std::string dataDir = cl.Get("--data-dir").value_or("");

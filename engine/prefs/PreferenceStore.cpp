@@ -14,6 +14,15 @@ struct PreferenceStore::Impl {
     std::unordered_set<std::string> pending;
     bool clearAll = false;
     bool failing = false; // logs a failing commit once, not every frame
+    bool locked = false;
+    bool lockReported = false;
+
+    bool Refused(const std::string& key) {
+        if (!locked) return false;
+        if (!lockReported) Log::Info("prefs: the store is locked until the game quits; dropped " + key);
+        lockReported = true;
+        return true;
+    }
 
     template <typename T> T Get(const std::string& key, const T& def) const {
         auto it = values.find(key);
@@ -23,6 +32,7 @@ struct PreferenceStore::Impl {
     }
 
     void Set(const std::string& key, PreferenceValue v) {
+        if (Refused(key)) return;
         values.insert_or_assign(key, std::move(v));
         if (file) pending.insert(key);
     }
@@ -71,13 +81,23 @@ bool PreferenceStore::HasKey(const std::string& key) const {
 }
 
 void PreferenceStore::DeleteKey(const std::string& key) {
+    if (m_impl->Refused(key)) return;
     if (m_impl->values.erase(key) > 0 && m_impl->file) m_impl->pending.insert(key);
 }
 
 void PreferenceStore::DeleteAll() {
+    if (m_impl->Refused("every key")) return;
     m_impl->values.clear();
     m_impl->pending.clear();
     if (m_impl->file) m_impl->clearAll = true;
+}
+
+void PreferenceStore::Lock() {
+    m_impl->locked = true;
+}
+
+bool PreferenceStore::Locked() const {
+    return m_impl->locked;
 }
 
 void PreferenceStore::Commit() {

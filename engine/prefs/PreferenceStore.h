@@ -23,6 +23,10 @@ public:
     bool HasKey(const std::string& key) const;
     void DeleteKey(const std::string& key);
     void DeleteAll();
+    // From now on every set and delete is dropped (logged once): for a store that was just wiped on the
+    // way out, so nothing written while the game shuts down brings keys back.
+    void Lock();
+    bool Locked() const;
     // Writes everything set since the last commit in one transaction; the frame loop calls it at the end
     // of every frame that wrote. Cheap when nothing changed. A failed commit is logged and retried by
     // the next one.

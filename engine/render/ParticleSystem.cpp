@@ -70,6 +70,9 @@ void ParticleSystem::Fields(FieldVisitor& v) {
     v("minParticleSize", minParticleSize);
     v("maxParticleSize", maxParticleSize);
     v("seed", seed);
+    v("useSorting", useSorting);
+    v("sortingLayerName", sortingLayerName);
+    v("sortingOrder", sortingOrder);
     if (v.GetMode() == FieldVisitor::Mode::Read) {
         if (m_shapeName == "point")
             shape = ParticleShape::Point;

@@ -33,6 +33,8 @@ enum class ParticleBlend { Additive, Alpha };
 //   "simulationSpace" "local" (particles move with the object) | "world"
 //   "maxParticles" (500)  "blend" "additive" | "alpha"  "material" optional, its "_TintColor" tints all
 //   "minParticleSize", "maxParticleSize" limits as fractions of the view height (0, 1)   "seed" (0: any)
+//   "useSorting" (false) with "sortingLayerName" ("Default") and "sortingOrder" (0): where a system shown
+//   in the interface draws among the canvases; without it, it draws where its object sits in the tree
 class ParticleSystem : public Component {
 public:
     struct Particle {
@@ -95,6 +97,14 @@ public:
     float minParticleSize = 0.f;
     float maxParticleSize = 1.f;
     int seed = 0;
+    bool useSorting = false;
+    std::string sortingLayerName = "Default";
+    int sortingOrder = 0;
+    void SetSorting(std::string layerName, int order) {
+        sortingLayerName = std::move(layerName);
+        sortingOrder = order;
+        useSorting = true;
+    }
 
     void SetMaterial(std::shared_ptr<Material> material) { m_material = std::move(material); }
     Material* GetMaterial();

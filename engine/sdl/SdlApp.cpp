@@ -175,10 +175,15 @@ SdlApp::~SdlApp() {
 }
 
 void SdlApp::UpdateScreen() {
-    SDL_GetWindowSize(m_window, &m_windowSize.x, &m_windowSize.y);
-    SDL_GL_GetDrawableSize(m_window, &m_drawable.x, &m_drawable.y);
-    m_drawable = glm::max(m_drawable, glm::ivec2(1));
-    m_windowSize = glm::max(m_windowSize, glm::ivec2(1));
+    glm::ivec2 window{0}, drawable{0};
+    SDL_GetWindowSize(m_window, &window.x, &window.y);
+    SDL_GL_GetDrawableSize(m_window, &drawable.x, &drawable.y);
+    // A window shrunk or minimised to nothing has no pixels to lay out or draw: frames go on unrendered
+    // and the screen keeps its last real size, so nothing divides by a zero width.
+    m_zeroSized = drawable.x <= 0 || drawable.y <= 0 || window.x <= 0 || window.y <= 0;
+    if (m_zeroSized) return;
+    m_windowSize = window;
+    m_drawable = drawable;
     float dpi = 96.f;
     const int display = SDL_GetWindowDisplayIndex(m_window);
     float ddpi = 0.f;
@@ -313,7 +318,7 @@ void SdlApp::UpdatePaused() {
 }
 
 void SdlApp::RenderFrame() {
-    if (m_minimised && !m_capture) return;
+    if (m_zeroSized || (m_minimised && !m_capture)) return;
     m_render->Render();
     if (m_capture) {
         m_captured = m_backend->ReadPixels();

@@ -63,6 +63,8 @@ public:
     RenderSystem& Renderer() { return *m_render; }
     GlBackend& Backend() { return *m_backend; }
     glm::ivec2 DrawableSize() const { return m_drawable; }
+    // The window has no pixels (resized or minimised to zero): frames run without rendering.
+    bool ZeroSized() const { return m_zeroSized; }
     SDL_Window* Window() const { return m_window; }
 
 private:
@@ -84,12 +86,13 @@ private:
     std::unique_ptr<GlBackend> m_backend;
     std::unique_ptr<RenderSystem> m_render;
     Action m_renderHook;
-    glm::ivec2 m_windowSize{0};
-    glm::ivec2 m_drawable{0};
+    glm::ivec2 m_windowSize{1};
+    glm::ivec2 m_drawable{1};
     bool m_quit = false;
     bool m_minimised = false;
     bool m_unfocused = false;  // paused while any of these three holds
     bool m_background = false;
+    bool m_zeroSized = false;
     bool m_capture = false;
     bool m_videoStarted = false;
     std::optional<Image> m_captured;

@@ -5,6 +5,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/SortingLayer.h"
 
 namespace engine::ui {
 namespace {
@@ -20,6 +21,12 @@ uint64_t NextSerial() {
 
 void Canvas::Fields(FieldVisitor& v) {
     v("sortingOrder", sortingOrder);
+    v("sortingLayerName", sortingLayerName);
+    v("overrideSorting", overrideSorting);
+}
+
+int Canvas::SortingLayerIndex() const {
+    return SortingLayer::Index(sortingLayerName);
 }
 
 void Canvas::OnEnable() {
@@ -54,6 +61,8 @@ std::vector<Canvas*> Canvas::Roots(const World& world) {
     for (Canvas* c : Live())
         if (&c->GetWorld() == &world && c->IsActiveAndEnabled() && c->IsRoot()) out.push_back(c);
     std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        const int la = a->SortingLayerIndex(), lb = b->SortingLayerIndex();
+        if (la != lb) return la < lb;
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->m_enableSerial < b->m_enableSerial;
     });

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -9,9 +10,10 @@ class World;
 
 namespace engine::ui {
 
-// A root of UI drawn over the scene. Root canvases are drawn in ascending sorting order (equal orders in
-// the order they were enabled) and hit-tested in the reverse order. A canvas below another one is part
-// of its parent's drawing.
+// A root of UI drawn over the scene. Root canvases are drawn by sorting layer, then ascending sorting
+// order (equal ones in the order they were enabled), and hit-tested in the reverse order. A canvas below
+// another one is part of its parent's drawing, unless it overrides sorting: then its graphics draw at its
+// own layer and order (still under the groups and masks above it).
 class Canvas : public Component {
 public:
     void Fields(FieldVisitor& v) override;
@@ -28,7 +30,12 @@ public:
     // The enabled root canvases of a world, in drawing order.
     static std::vector<Canvas*> Roots(const World& world);
 
+    // Layer first, then order: the key its graphics draw by.
+    int SortingLayerIndex() const;
+
     int sortingOrder = 0;
+    std::string sortingLayerName = "Default";
+    bool overrideSorting = false;
 
 private:
     uint64_t m_enableSerial = 0;

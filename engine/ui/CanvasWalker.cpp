@@ -13,6 +13,7 @@
 #include "engine/ui/LayoutUtility.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace engine::ui {
 namespace {
@@ -41,6 +42,7 @@ void ResolveChildren(RectTransform& rt);
 void ResolveTree(RectTransform& rt, const UiRect& parent, glm::vec2 offset, glm::vec2 scale) {
     rt.Resolve(parent, offset, scale);
     Fit(rt, parent, offset, scale);
+    if (auto* text = rt.GetComponent<Text>(); text && text->IsEnabled()) text->CheckGeometry();
     ResolveChildren(rt);
 }
 
@@ -61,9 +63,16 @@ void ResolveChildren(RectTransform& rt) {
     }
 }
 
-void CollectTree(GameObject* go, float alpha, bool hittable, std::optional<UiRect> clip,
+struct SortKey {
+    int layer = 0;
+    int order = 0;
+};
+
+void CollectTree(GameObject* go, float alpha, bool hittable, std::optional<UiRect> clip, SortKey key,
                  std::vector<CanvasWalker::Drawable>& out) {
     if (!go->ActiveInHierarchy() || go->IsPendingDestroy()) return;
+    if (auto* c = go->GetComponent<Canvas>(); c && c->IsEnabled() && (c->overrideSorting || c->IsRoot()))
+        key = {c->SortingLayerIndex(), c->sortingOrder};
     if (auto* g = go->GetComponent<CanvasGroup>(); g && g->IsEnabled()) {
         alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
         hittable = g->ignoreParentGroups ? g->blocksRaycasts : hittable && g->blocksRaycasts;
@@ -71,14 +80,18 @@ void CollectTree(GameObject* go, float alpha, bool hittable, std::optional<UiRec
     RectTransform* rt = RectTransform::Of(go);
     std::vector<Graphic*> graphics;
     go->GetComponents(graphics);
-    for (Graphic* gr : graphics)
-        if (gr->IsEnabled()) out.push_back({gr, rt, alpha, hittable && gr->raycastTarget, clip});
+    for (Graphic* gr : graphics) {
+        if (!gr->IsEnabled()) continue;
+        SortKey own = key;
+        gr->SortingOverride(own.layer, own.order);
+        out.push_back({gr, rt, alpha, hittable && gr->raycastTarget, clip, own.layer, own.order});
+    }
     if (auto* m = go->GetComponent<RectMask>(); m && m->IsEnabled()) {
         const UiRect r = rt->ScreenRect();
         clip = clip ? clip->Intersect(r) : r;
     }
     for (Transform* t : go->GetTransform().Children())
-        CollectTree(t->GetGameObject(), alpha, hittable, clip, out);
+        CollectTree(t->GetGameObject(), alpha, hittable, clip, key, out);
 }
 
 } // namespace
@@ -103,21 +116,28 @@ void CanvasWalker::Relayout(RectTransform& rt) {
 }
 
 void CanvasWalker::Collect(Canvas& root, std::vector<Drawable>& out) {
-    CollectTree(root.GetGameObject(), 1.f, true, std::nullopt, out);
+    CollectTree(root.GetGameObject(), 1.f, true, std::nullopt,
+                {root.SortingLayerIndex(), root.sortingOrder}, out);
+}
+
+void CanvasWalker::CollectAll(World& world, std::vector<Drawable>& out) {
+    for (Canvas* c : Canvas::Roots(world))
+        Collect(*c, out);
+    // Roots come in their own order already; only graphics that sort apart move.
+    std::stable_sort(out.begin(), out.end(), [](const Drawable& a, const Drawable& b) {
+        if (a.sortLayer != b.sortLayer) return a.sortLayer < b.sortLayer;
+        return a.sortOrder < b.sortOrder;
+    });
 }
 
 std::vector<Graphic*> CanvasWalker::RaycastAll(World& world, glm::vec2 screen) {
     std::vector<Graphic*> hits;
-    auto roots = Canvas::Roots(world);
     std::vector<Drawable> list;
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
-        list.clear();
-        Collect(**it, list);
-        for (auto d = list.rbegin(); d != list.rend(); ++d) {
-            if (!d->hittable) continue;
-            if (d->clip && !d->clip->Contains(screen)) continue;
-            if (d->graphic->HitTest(screen, *d->rect)) hits.push_back(d->graphic);
-        }
+    CollectAll(world, list);
+    for (auto d = list.rbegin(); d != list.rend(); ++d) {
+        if (!d->hittable) continue;
+        if (d->clip && !d->clip->Contains(screen)) continue;
+        if (d->graphic->HitTest(screen, *d->rect)) hits.push_back(d->graphic);
     }
     return hits;
 }

@@ -39,6 +39,14 @@ public:
         return false;
     }
 
+    // A graphic that draws at a sorting layer and order of its own, rather than its canvas's, says so
+    // here (particle effects shown in the interface).
+    virtual bool SortingOverride(int& layerIndex, int& order) const {
+        (void)layerIndex;
+        (void)order;
+        return false;
+    }
+
 private:
     glm::vec4 m_tint{1.f};
 };

@@ -65,6 +65,20 @@ bool Text::PreferredSize(glm::vec2& out, float width) const {
     return true;
 }
 
+void Text::CheckGeometry() {
+    const RectTransform* rt = GetComponent<RectTransform>();
+    if (!rt || !rt->Resolved()) return;
+    // Compared field by field, so an unchanged label costs no copy.
+    const float scale = std::abs(rt->ScreenScale().y);
+    const float wrapWidth = wrap ? std::floor(rt->ScreenRect().size.x) : 0.f;
+    if (m_drawn.valid && m_drawn.text == text && m_drawn.fontSize == fontSize &&
+        m_drawn.lineSpacing == lineSpacing && m_drawn.scale == scale && m_drawn.wrapWidth == wrapWidth &&
+        m_drawn.font == font && m_drawn.bold == bold && m_drawn.wrap == wrap)
+        return;
+    m_drawn = {text, fontSize, lineSpacing, scale, wrapWidth, font, bold, wrap, true};
+    onGeometryRebuilt.Invoke();
+}
+
 void Text::Populate(UiDrawContext& ctx, const RectTransform& rt, float groupAlpha) {
     if (text.empty()) return;
     const glm::vec4 c = DrawColor(groupAlpha);

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/core/DelegateList.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/TextStyle.h"
 
@@ -30,12 +31,29 @@ public:
 
     // 0 left, 1 centre, 2 right as drawn: a mirrored label takes the other side.
     int Column() const;
+
+    // Called in the layout pass whenever what the label draws changes: its text, style, scale or the
+    // width it wraps in (and on its first layout).
+    DelegateList<> onGeometryRebuilt;
+    // The layout pass asks after every resolve of the label's rectangle.
+    void CheckGeometry();
+
     // The style this label is set in at `pixelsPerUnit`.
     TextStyle StyleAt(float pixelsPerUnit) const;
 
     // The backend every label uses (a fixed-advance stand-in until one is set; not owned).
     static void SetBackend(ITextBackend* backend);
     static ITextBackend& Backend();
+
+private:
+    struct Drawn {
+        std::string text;
+        float fontSize = 0.f, lineSpacing = 0.f, scale = 0.f, wrapWidth = 0.f;
+        std::string font;
+        bool bold = false, wrap = false, valid = false;
+        bool operator==(const Drawn&) const = default;
+    };
+    Drawn m_drawn;
 };
 
 } // namespace engine::ui

@@ -44,13 +44,10 @@ void UIRenderer::Draw(Overlay& overlay) {
     CanvasWalker::LayoutAll(m_world);
     UiDrawContext ctx(overlay, this);
     std::vector<CanvasWalker::Drawable> list;
-    for (Canvas* c : Canvas::Roots(m_world)) {
-        list.clear();
-        CanvasWalker::Collect(*c, list);
-        for (auto& d : list) {
-            if (d.clip != ctx.Clip()) ctx.SetClip(d.clip);
-            d.graphic->Populate(ctx, *d.rect, d.alpha);
-        }
+    CanvasWalker::CollectAll(m_world, list);
+    for (auto& d : list) {
+        if (d.clip != ctx.Clip()) ctx.SetClip(d.clip);
+        d.graphic->Populate(ctx, *d.rect, d.alpha);
     }
     ctx.SetClip(std::nullopt);
     for (auto it = m_labels.begin(); it != m_labels.end();) {

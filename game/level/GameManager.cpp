@@ -98,33 +98,42 @@ void GameManager::InitData() {
     }
 }
 
-bool GameManager::ChangeData(const std::string& dataStr) {
-    std::vector<float> values;
-    size_t start = 0;
-    while (values.size() < 6) {
+std::optional<std::array<float, 6>> GameManager::ParseChangeData(const std::string& dataStr, std::string& why) {
+    std::array<float, 6> values{};
+    size_t count = 0, start = 0;
+    while (count < values.size()) {
         size_t comma = dataStr.find(',', start);
         std::string item =
             dataStr.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         float v = ParseFloat(item);
         if (!std::isfinite(v)) {
-            GameLog::Error("ChangeData: not a number: \"" + item + "\"; nothing changed");
-            return false;
+            why = "not a number: \"" + item + "\"";
+            return std::nullopt;
         }
-        values.push_back(v);
+        values[count++] = v;
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
-    if (values.size() < 6) {
-        GameLog::Error("ChangeData needs six numbers, got " + std::to_string(values.size()) +
-                       "; nothing changed");
+    if (count < values.size()) {
+        why = "six numbers needed, got " + std::to_string(count);
+        return std::nullopt;
+    }
+    return values;
+}
+
+bool GameManager::ChangeData(const std::string& dataStr) {
+    std::string why;
+    auto values = ParseChangeData(dataStr, why);
+    if (!values) {
+        GameLog::Error("ChangeData: " + why + "; nothing changed");
         return false;
     }
-    MinSpace = values[0];
-    horizontalSpace = values[1];
-    MinVerticalDis = values[2];
-    JumpUpAngle = values[3];
-    StepDownDis = values[4];
-    OffsetXRatio = values[5];
+    MinSpace = (*values)[0];
+    horizontalSpace = (*values)[1];
+    MinVerticalDis = (*values)[2];
+    JumpUpAngle = (*values)[3];
+    StepDownDis = (*values)[4];
+    OffsetXRatio = (*values)[5];
     return true;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -65,6 +66,8 @@ public:
     // Six comma-separated numbers for MinSpace, horizontalSpace, MinVerticalDis, JumpUpAngle, StepDownDis and
     // OffsetXRatio; anything short of six finite numbers changes nothing. False when refused.
     bool ChangeData(const std::string& dataStr);
+    // The six numbers ChangeData would take, or none with the reason in `why`.
+    static std::optional<std::array<float, 6>> ParseChangeData(const std::string& dataStr, std::string& why);
 
     std::shared_ptr<TernGames::SongData> CurrentSongData();
     void SetCurrentSongData(const std::shared_ptr<TernGames::SongData>& song);

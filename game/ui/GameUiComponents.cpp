@@ -4,6 +4,8 @@
 #include "engine/ui/UiComponents.h"
 #include "game/shell/LineGetSize.h"
 #include "game/shell/MusicWaver.h"
+#include "engine/ui/SortingLayer.h"
+#include "game/ui/CanvasAutoSet.h"
 #include "game/ui/ComMarquee.h"
 #include "game/ui/ComStar.h"
 #include "game/ui/EmptyForRaycast.h"
@@ -11,10 +13,14 @@
 #include "game/ui/GameSprites.h"
 #include "game/ui/LocalizationText.h"
 #include "game/ui/NormalSongCard.h"
+#include "game/ui/ParticleSystemDepth.h"
+#include "game/ui/ParticleSystemDepthAuto.h"
 #include "game/ui/PlayCurrBtn.h"
 #include "game/ui/PressScale.h"
+#include "game/ui/SafeAreaBleed.h"
 #include "game/ui/ScrollViewExpand.h"
 #include "game/ui/SelectPlayer.h"
+#include "game/ui/SetCanvasBounds.h"
 #include "game/ui/SelectPlayerBtn.h"
 #include "game/ui/SongCardLikeState.h"
 #include "game/ui/SongCardPlayBtn.h"
@@ -24,6 +30,10 @@
 #include "game/ui/UIMainMenuToggle.h"
 #include "game/ui/UIParticles.h"
 #include "game/ui/UIRoot.h"
+#include "game/ui/UISizeAutoChange.h"
+#ifdef TT_CHEAT_CONSOLE
+#include "game/ui/cheat/CheatWnd2.h"
+#endif
 
 namespace TernGames {
 
@@ -54,6 +64,22 @@ void GameUiComponents::Register() {
     engine::ComponentRegistry::Register<ComMarquee>("ComMarquee");
     engine::ComponentRegistry::Register<TernGameLibs::MusicWaver>("MusicWaver");
     engine::ComponentRegistry::Register<TernGameLibs::LineGetSize>("LineGetSize");
+    // Screen fit and the sorting of effects shown in the interface.
+    engine::ComponentRegistry::Register<SetCanvasBounds>("SetCanvasBounds");
+    engine::ComponentRegistry::Register<CanvasAutoSet>("CanvasAutoSet");
+    engine::ComponentRegistry::Register<UISizeAutoChange>("UISizeAutoChange");
+    engine::ComponentRegistry::Register<SafeAreaBleed>("SafeAreaBleed");
+    engine::ComponentRegistry::Register<ParticleSystemDepth>("ParticleSystemDepth");
+    engine::ComponentRegistry::Register<ParticleSystemDepthAuto>("ParticleSystemDepthAuto");
+    engine::ui::SortingLayer::SetNames({ParticleSystemDepth::LayerName(ESortingLayer::Default),
+                                        ParticleSystemDepth::LayerName(ESortingLayer::SubWindow),
+                                        ParticleSystemDepth::LayerName(ESortingLayer::Popup),
+                                        ParticleSystemDepth::LayerName(ESortingLayer::MessageBox),
+                                        ParticleSystemDepth::LayerName(ESortingLayer::Common),
+                                        ParticleSystemDepth::LayerName(ESortingLayer::Guide)});
+#ifdef TT_CHEAT_CONSOLE
+    CheatWnd2::Install();
+#endif
     GameSprites::RegisterAll();
 }
 

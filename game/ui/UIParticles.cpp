@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/SortingLayer.h"
 #include "engine/ui/SpriteLibrary.h"
 #include "engine/ui/UiDrawContext.h"
 #include "engine/ui/UiMesh.h"
@@ -53,6 +54,15 @@ void UIParticles::Fields(engine::FieldVisitor& v) {
     if (v.GetMode() != engine::FieldVisitor::Mode::Read) return;
     for (size_t i = 0; i < std::size(kLooks); ++i)
         if (s == kLooks[i]) look = static_cast<Look>(i);
+}
+
+bool UIParticles::SortingOverride(int& layerIndex, int& order) const {
+    const engine::ParticleSystem* ps = m_system.Get();
+    if (!ps) ps = GetComponent<engine::ParticleSystem>();
+    if (!ps || !ps->useSorting) return false;
+    layerIndex = engine::ui::SortingLayer::Index(ps->sortingLayerName);
+    order = ps->sortingOrder;
+    return true;
 }
 
 engine::ParticleSystem* UIParticles::Take() {

@@ -31,6 +31,8 @@ public:
     void Populate(engine::ui::UiDrawContext& ctx, const engine::ui::RectTransform& rt,
                   float groupAlpha) override;
     bool HitTest(glm::vec2, const engine::ui::RectTransform&) const override { return false; }
+    // The system's own sorting, once something has given it one.
+    bool SortingOverride(int& layerIndex, int& order) const override;
 
     engine::ParticleSystem* System() const { return m_system.Get(); }
 

@@ -130,6 +130,30 @@ TEST_F(InputTest, ScreenSizeIsTheDevices) {
     EXPECT_EQ(Screen::SafeArea(), glm::vec4(0, 0, 540, 960));
 }
 
+TEST_F(InputTest, SafeAreaInsetsFollowResizesAndNeverExceedTheScreen) {
+    struct Case {
+        int w, h, top, bottom;
+        glm::vec4 area;
+    } cases[] = {
+        {1080, 2340, 90, 0, {0, 0, 1080, 2250}},
+        {1080, 2340, 90, 40, {0, 40, 1080, 2210}},
+        {540, 960, 0, 0, {0, 0, 540, 960}},
+        {540, 200, 90, 40, {0, 40, 540, 70}},
+        {540, 100, 90, 40, {0, 40, 540, 0}}, // the notch takes what the bottom leaves
+        {540, 30, 90, 40, {0, 30, 540, 0}},
+        {0, 0, 90, 0, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << c.top << "," << c.bottom);
+        Screen::Set(c.w, c.h, 160.f);
+        Screen::SetSafeAreaInsets(c.top, c.bottom);
+        EXPECT_EQ(Screen::SafeArea(), c.area);
+    }
+    Screen::SetSafeAreaInsets(-5, -1);
+    EXPECT_EQ(Screen::SafeAreaInsets(), glm::ivec2(0, 0));
+    Screen::Set(1080, 1920, 160.f);
+}
+
 TEST_F(InputTest, KeysTextAndScrollLastOneFrame) {
     Input::InjectKey(Key::Escape, true);
     Input::InjectText("a");

@@ -133,6 +133,31 @@ TEST_F(PreferenceStoreTest, DeleteKeyAndDeleteAllAreDurable) {
     EXPECT_EQ(Open()->GetInt("unflushed"), 9);
 }
 
+TEST_F(PreferenceStoreTest, ALockedStoreKeepsItsWipeAgainstLaterWrites) {
+    {
+        auto store = Open();
+        store->SetInt("CoinCount", 400);
+        store->SetString("OtherChannel", "web");
+        store->Commit();
+        store->DeleteAll();
+        store->Lock();
+        EXPECT_TRUE(store->Locked());
+        store->SetInt("CoinCount", 401); // a shutdown handler saving its state
+        store->SetFloat("DragSensitive", 3.f);
+        store->SetString("late", "x");
+        store->DeleteKey("OtherChannel");
+        store->DeleteAll();
+        EXPECT_FALSE(store->HasKey("CoinCount"));
+        EXPECT_FALSE(store->HasKey("late"));
+    } // closing commits the wipe, and only the wipe
+    auto store = Open();
+    EXPECT_FALSE(store->Locked());
+    EXPECT_FALSE(store->HasKey("CoinCount"));
+    EXPECT_FALSE(store->HasKey("OtherChannel"));
+    EXPECT_FALSE(store->HasKey("DragSensitive"));
+    EXPECT_FALSE(store->HasKey("late"));
+}
+
 TEST_F(PreferenceStoreTest, UnreadableFileIsMovedAsideAndAFreshStoreStarts) {
     auto garbage = [](const std::string& path) {
         ASSERT_TRUE(WriteFileAtomic(path, std::string(5000, '\x7f')));
