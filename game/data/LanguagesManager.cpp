@@ -7,6 +7,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "game/data/TableParser.h"
 #include "game/shell/GameLog.h"
+#include "game/shell/Utils.h"
 
 namespace TernGames {
 namespace {
@@ -19,20 +20,6 @@ std::string Trim(std::string_view s) {
     if (first == std::string_view::npos) return {};
     const size_t last = s.find_last_not_of(blanks);
     return std::string(s.substr(first, last - first + 1));
-}
-
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    if (text.find(from) == std::string::npos) return;
-    std::string out;
-    out.reserve(text.size());
-    size_t start = 0;
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
-        out.append(text, start, at - start);
-        out.append(to);
-        start = at + from.size();
-    }
-    out.append(text, start, std::string::npos);
-    text = std::move(out);
 }
 
 // "{٠}".."{٩}" (Arabic-Indic digits, two bytes each in UTF-8) become "{0}".."{9}".
@@ -191,7 +178,7 @@ bool LanguagesManager::Initialize(const std::string& name, std::string langID) {
         const std::string& key = grid.Cell(keyColumn, r);
         if (key.empty()) continue;
         std::string text = grid.Cell(column, r);
-        ReplaceAll(text, "\\n", "\n");
+        TernGameLibs::Utils::ReplaceAll(text, "\\n", "\n");
         if (!localizedText.emplace(key, std::move(text)).second) {
             GameLog::Error("Languages: key \"{0}\" appears twice in {1} (line {2}); loading stopped", key,
                            name, r + 2);

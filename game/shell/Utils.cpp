@@ -8,6 +8,20 @@
 
 namespace TernGameLibs {
 
+void Utils::ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    if (text.find(from) == std::string::npos) return;
+    std::string out;
+    out.reserve(text.size());
+    size_t start = 0;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
+        out.append(text, start, at - start);
+        out.append(to);
+        start = at + from.size();
+    }
+    out.append(text, start, std::string::npos);
+    text = std::move(out);
+}
+
 namespace {
 // The first-open clock counts from "2020-1-1", local time.
 constexpr engine::LocalTime kFirstOpenEpoch{2020, 1, 1};

@@ -18,6 +18,8 @@ namespace TernGameLibs {
 class Utils {
 public:
     // time0 is later than time1 and falls on a later calendar date.
+    // Plain replacement of every occurrence; no format characters are read.
+    static void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
     static bool IsNewerDay(const engine::LocalTime& time0, const engine::LocalTime& time1);
 
     // 1 below 2 GB of memory, 2 below 3 GB, 3 below 4 GB, else 4.

@@ -5,23 +5,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/data/LanguagesManager.h"
+#include "game/shell/Utils.h"
 
 namespace TernGames {
 namespace {
-
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    if (text.find(from) == std::string::npos) return;
-    std::string out;
-    out.reserve(text.size());
-    size_t start = 0;
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
-        out.append(text, start, at - start);
-        out.append(to);
-        start = at + from.size();
-    }
-    out.append(text, start, std::string::npos);
-    text = std::move(out);
-}
 
 // Only ASCII letters change: the other scripts of the table have no case, and bytes of multi-byte
 // characters stay as they are.
@@ -64,7 +51,7 @@ void LocalizationText::Refresh() {
     auto* label = GetGameObject()->GetComponent<engine::ui::Text>();
     if (!label) return;
     std::string text = LanguagesManager::Instance().Name(key);
-    if (isHideSpecail) ReplaceAll(text, "{0}", "");
+    if (isHideSpecail) TernGameLibs::Utils::ReplaceAll(text, "{0}", "");
     if (toUpper) ToUpperAscii(text);
     label->SetText(std::move(text));
 }
