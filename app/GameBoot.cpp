@@ -8,6 +8,7 @@
 #include "engine/files/Paths.h"
 #include "engine/files/Resources.h"
 #include "engine/input/Input.h"
+#include "engine/net/WebRequestManager.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -15,6 +16,7 @@
 #include "engine/sdl/SdlAudioDevice.h"
 #include "game/analytics/AnalyticDataHelper.h"
 #include "game/analytics/AnalyticServices.h"
+#include "game/analytics/EventForwarder.h"
 #include "game/level/LevelTypes.h"
 #include "game/ui/ConsentWnd.h"
 #include "game/ui/GameUiComponents.h"
@@ -48,13 +50,26 @@ GameBoot::GameBoot(engine::World& world, const Options& options) : m_world(world
     TernGames::AnalyticServices::Reset();
     TernGames::AnalyticDataHelper::ResetProcessState();
     TernGames::AnalyticServices::SetMonotonicClock([&world] { return world.Clock().Now(); });
-    if (options.eventLog) TernGames::AnalyticServices::UseFolder(engine::Paths::DataFolder() / "analytics");
+    if (options.eventLog) {
+        const auto folder = engine::Paths::DataFolder() / "analytics";
+        TernGames::AnalyticServices::UseFolder(folder);
+        if (auto settings = TernGames::EventForwarder::FromEnvironment()) {
+            m_forwarder = std::make_unique<TernGames::EventForwarder>(folder / "events.jsonl", std::move(*settings));
+            m_forward = engine::Action([this] {
+                engine::WebRequestManager::Instance().Poll();
+                m_forwarder->Poll(m_world.Clock().Now());
+            });
+            world.onLateFrame.Add(m_forward);
+        }
+    }
     if (options.consentWindow) TernGames::AnalyticServices::SetConsent(std::make_unique<TernGames::ConsentWndBinding>());
     // Every value set in a frame is durable by the end of it.
     world.onEndOfFrame.Add([] { engine::Prefs().Commit(); });
 }
 
 GameBoot::~GameBoot() {
+    if (m_forwarder) m_world.onLateFrame.Remove(m_forward);
+    m_forwarder.reset();
     TernGames::AnalyticServices::Reset();
     engine::Log::CloseFile();
     engine::Input::Detach();

@@ -9,6 +9,9 @@ class World;
 class PreferenceStore;
 class AudioDevice;
 } // namespace engine
+namespace TernGames {
+class EventForwarder;
+}
 
 // Wires the engine services into a world and makes the game's types known: built-in resources, trigger
 // contacts, pointer input, tweens, the preference store and every component type templates may name.
@@ -19,6 +22,7 @@ public:
         std::string dataDir;          // an explicit data folder: every run mode then keeps its files there
         bool soundDevice = false;     // the real output device; else a silent one that follows game time
         bool eventLog = false;        // analytics events to the data folder's "analytics/events.jsonl"; else in memory
+                                      // (and, when TEMPOTRAIL_COLLECTOR_URL is set, forwarded there with consent)
         bool consentWindow = false;   // the tracking-consent question as the game's own window; else never asked aloud
     };
     GameBoot(engine::World& world, const Options& options);
@@ -33,4 +37,6 @@ private:
     std::unique_ptr<engine::PreferenceStore> m_prefs;
     std::unique_ptr<engine::AudioDevice> m_audio;
     engine::Action m_advance;
+    std::unique_ptr<TernGames::EventForwarder> m_forwarder;
+    engine::Action m_forward;
 };

@@ -12,7 +12,7 @@
 
 namespace engine {
 
-// One HTTP GET (or a "file://" read), driven by WebRequestManager::Poll on the main thread, so every
+// One HTTP GET or POST (or a "file://" read), driven by WebRequestManager::Poll on the main thread, so every
 // callback, the sink's included, runs there. HTTP/1.1 with keep-alive (connections are reused across
 // requests), redirects followed (http and https only), no Accept-Encoding: the body arrives as the
 // server stores it, which a ranged resume depends on.
@@ -25,6 +25,8 @@ public:
 
     const std::string& Url() const { return m_url; }
     void SetRequestHeader(const std::string& name, const std::string& value);
+    // Makes the request a POST of these bytes (set the Content-Type with SetRequestHeader).
+    void SetPostBody(std::string body) { m_postBody = std::move(body); }
     // The sink is owned by the request and goes with it. Without one the body is kept in memory.
     void SetDownloadHandler(std::unique_ptr<DownloadHandler> handler);
     DownloadHandler* GetDownloadHandler() const { return m_handler.get(); }
@@ -79,6 +81,7 @@ private:
 
     std::string m_url;
     std::vector<std::pair<std::string, std::string>> m_requestHeaders;
+    std::optional<std::string> m_postBody;
     std::unique_ptr<DownloadHandler> m_handler;
     double m_lowSpeedSeconds = 30;
     std::function<void(WebRequest&)> m_onCompleted;

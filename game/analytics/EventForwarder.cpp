@@ -1,0 +1,110 @@
+#include "game/analytics/EventForwarder.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/files/Files.h"
+#include "engine/net/WebRequest.h"
+#include "game/analytics/ATTManager.h"
+#include "game/analytics/EventLog.h"
+#include "game/shell/GameLog.h"
+
+namespace fs = std::filesystem;
+using TernGameLibs::GameLog;
+
+namespace TernGames {
+
+std::optional<EventForwarder::Settings> EventForwarder::FromEnvironment() {
+    const char* url = std::getenv(kUrlVariable);
+    if (!url || !*url) return std::nullopt;
+    Settings s;
+    s.url = url;
+    if (const char* token = std::getenv(kTokenVariable)) s.token = token;
+    return s;
+}
+
+EventForwarder::EventForwarder(fs::path logFile, Settings settings, std::function<bool()> consented)
+    : m_log(std::move(logFile)), m_settings(std::move(settings)), m_consented(std::move(consented)) {
+    if (!m_consented)
+        m_consented = [] { return ATTManager::GetAuthorizationTrackingStatus() == AuthorizationTrackingStatus::AUTHORIZED; };
+    m_enabled = m_settings.url.starts_with("http://") || m_settings.url.starts_with("https://");
+    if (!m_enabled) GameLog::Error("analytics: the collector address must be http or https; not forwarding");
+    if (auto text = engine::ReadFile(CursorFile())) {
+        auto j = nlohmann::json::parse(*text, nullptr, false);
+        if (j.is_object() && j.value("seq", nlohmann::json()).is_number_integer())
+            m_sentSeq = j["seq"].get<std::int64_t>();
+        else
+            GameLog::Error("analytics: " + CursorFile().string() + " is not a cursor; sending the log from the start");
+    }
+}
+
+EventForwarder::~EventForwarder() = default;
+
+fs::path EventForwarder::CursorFile() const { return fs::path(m_log.string() + ".cursor"); }
+
+void EventForwarder::Poll(double now) {
+    m_now = now;
+    if (!m_request) m_finished.reset();
+    if (!m_enabled || m_request || now < m_nextAt || !m_consented()) return;
+
+    // Rotated files come first, so the lines are read in the order they were written; the sequence
+    // number says which of them the collector already has.
+    std::string body;
+    std::size_t lines = 0;
+    std::int64_t last = m_sentSeq;
+    for (const auto& file : JsonLinesLog::Files(m_log)) {
+        auto text = engine::ReadFile(file);
+        if (!text) continue;
+        std::size_t pos = 0;
+        while (lines < m_settings.batchLines && pos < text->size()) {
+            const std::size_t end = text->find('\n', pos);
+            if (end == std::string::npos) break; // a line still being written
+            const std::string_view line(text->data() + pos, end - pos);
+            pos = end + 1;
+            auto j = nlohmann::json::parse(line, nullptr, false);
+            if (!j.is_object() || !j.value("seq", nlohmann::json()).is_number_integer()) continue;
+            const auto seq = j["seq"].get<std::int64_t>();
+            if (seq <= last) continue;
+            body.append(line).push_back('\n');
+            last = seq;
+            ++lines;
+        }
+        if (lines >= m_settings.batchLines) break;
+    }
+    if (lines == 0) {
+        m_nextAt = now + m_settings.idleSeconds;
+        return;
+    }
+
+    m_batchSeq = last;
+    m_batchFull = lines >= m_settings.batchLines;
+    m_request = std::make_unique<engine::WebRequest>(m_settings.url);
+    m_request->SetPostBody(std::move(body));
+    m_request->SetRequestHeader("Content-Type", "application/x-ndjson");
+    m_request->SetRequestHeader("Expect", "");
+    if (!m_settings.token.empty()) m_request->SetRequestHeader("Authorization", "Bearer " + m_settings.token);
+    m_request->SetOnCompleted([this](engine::WebRequest& r) { Completed(r); });
+    if (!m_request->Send()) Completed(*m_request);
+}
+
+void EventForwarder::Completed(engine::WebRequest& request) {
+    const bool ok = !request.IsNetworkError() && !request.IsHttpError() && request.ResponseCode() / 100 == 2;
+    if (ok) {
+        m_sentSeq = m_batchSeq;
+        if (!engine::WriteFileAtomic(CursorFile(), nlohmann::json{{"seq", m_sentSeq}}.dump() + "\n"))
+            GameLog::Error("analytics: cannot write " + CursorFile().string());
+        m_backoff = 0;
+        m_nextAt = m_batchFull ? m_now : m_now + m_settings.idleSeconds;
+    } else {
+        m_backoff = m_backoff > 0 ? std::min(m_backoff * 2, m_settings.maxBackoff) : m_settings.firstBackoff;
+        m_nextAt = m_now + m_backoff;
+        GameLog::Error("analytics: the collector did not take the events (" + request.Error() + "); retrying in " +
+                       std::to_string(static_cast<int>(m_backoff)) + " s");
+    }
+    // The request cannot be destroyed inside its own callback.
+    m_finished = std::move(m_request);
+}
+
+} // namespace TernGames
