@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 
+#include "app/AppNames.h"
 #include "app/AutoPlay.h"
 #include "app/GameApp.h"
 #include "app/GameBoot.h"
@@ -81,6 +82,7 @@ int RunGame(const GameOptions& o) {
                           .consentWindow = true});
     ApplyAds(o.ads);
     engine::SdlAppOptions appOptions;
+    appOptions.title = kAppTitle;
     appOptions.width = o.width;
     appOptions.height = o.height;
     appOptions.offscreen = shot;

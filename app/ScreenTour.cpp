@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/AppNames.h"
 #include "app/GameApp.h"
 #include "app/GameBoot.h"
 #include "app/ScriptedSteering.h"
@@ -51,6 +52,7 @@ int RunScreenTour(const std::string& folder, int width, int height, const std::s
     bootOptions.consentWindow = true;
     GameBoot boot(world, bootOptions);
     engine::SdlAppOptions appOptions;
+    appOptions.title = kAppTitle;
     appOptions.width = width;
     appOptions.height = height;
     appOptions.offscreen = true;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/AppNames.h"
 #include "app/GameBoot.h"
 #include "app/HeadlessPlay.h"
 #include "app/LevelSession.h"
@@ -46,6 +47,7 @@ int RunWindow(const WindowOptions& options) {
         bpm = song->BPM;
     }
     engine::SdlAppOptions appOptions;
+    appOptions.title = kAppTitle;
     appOptions.width = options.width;
     appOptions.height = options.height;
     appOptions.offscreen = shot;

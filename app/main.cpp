@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/AppNames.h"
 #include "app/CommandLine.h"
 #include "app/EventsCommand.h"
 #include "app/GamePlay.h"
@@ -33,6 +34,7 @@ bool HasDisplay() {
 } // namespace
 
 int main(int argc, char** argv) {
+    engine::Paths::SetApp(GameAppPaths());
     CommandLine cl = CommandLine::Parse(argc, argv);
     if (cl.Has("--help")) {
         std::fputs(UsageText(), stdout);

@@ -5,12 +5,12 @@
 #include "engine/core/World.h"
 #include "engine/gl/GlBackend.h"
 #include "engine/render/Camera.h"
-#include "engine/render/DemoScene.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/sdl/SdlApp.h"
+#include "tests/support/DemoScene.h"
 
 using namespace engine;
 
@@ -19,7 +19,7 @@ namespace {
 // A 2,000-note road as the level builds it: per note a tile, two obstacle strips and (full) two outer
 // strips, plus side decorations every other note; a few effects, and the follow camera near the start.
 void BuildLevel(World& world, bool full = true) {
-    auto tiles = DemoScene::BuildRoad(world, 2000, 8.f, 8);
+    auto tiles = tt::test::DemoScene::BuildRoad(world, 2000, 8.f, 8);
     auto outer = std::make_shared<Material>("ObstacleSide");
     auto note = std::make_shared<Material>("MusicNote");
     note->SetColor("_EmissionColor", {0.3f, 0.1f, 0.5f, 1.f});

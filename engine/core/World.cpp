@@ -61,11 +61,9 @@ World::~World() {
 
 std::optional<std::string> World::LoadText(const std::string& path) const {
     if (m_textLoader) return m_textLoader(path);
-    // Default: the assets folder under the working directory, or TEMPOTRAIL_ASSETS.
-    const char* env = std::getenv("TEMPOTRAIL_ASSETS");
-    std::string root = env && *env ? env : "assets";
+    // Default: the assets folder under the working directory; the application sets its own loader.
     for (const char* ext : {"", ".json", ".txt"}) {
-        std::ifstream in(root + "/" + path + ext, std::ios::binary);
+        std::ifstream in("assets/" + path + ext, std::ios::binary);
         if (!in) continue;
         std::ostringstream ss;
         ss << in.rdbuf();

@@ -21,6 +21,7 @@ struct State {
     fs::path chosenDataFolder; // empty: use the default
     fs::path dataFolder;       // resolved, empty until first use
     std::optional<std::vector<fs::path>> roots;
+    AppPaths app;
 };
 
 State& state() {
@@ -50,23 +51,35 @@ std::string HomeFolder() {
     return "";
 }
 
-fs::path DefaultDataFolder() {
-    if (std::string dir = Env("TEMPOTRAIL_DATA_DIR"); !dir.empty()) return dir;
+std::string Env(const std::string& name) {
+    return name.empty() ? std::string() : Env(name.c_str());
+}
+
+// The running program's file name, for a data folder when the app names none.
+std::string ProgramName() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    const std::string name = ec ? std::string() : exe.filename().string();
+    return name.empty() ? std::string("app") : name;
+}
+
+fs::path DefaultDataFolder(const AppPaths& app) {
+    if (std::string dir = Env(app.dataFolderVariable); !dir.empty()) return dir;
+    const std::string folder = app.folderName.empty() ? ProgramName() : app.folderName;
     // A relative XDG_DATA_HOME is invalid and ignored.
     if (std::string xdg = Env("XDG_DATA_HOME"); !xdg.empty() && xdg.front() == '/')
-        return fs::path(xdg) / "tempotrail";
-    if (std::string home = HomeFolder(); !home.empty())
-        return fs::path(home) / ".local" / "share" / "tempotrail";
+        return fs::path(xdg) / folder;
+    if (std::string home = HomeFolder(); !home.empty()) return fs::path(home) / ".local" / "share" / folder;
     std::error_code ec;
     fs::path temp = fs::temp_directory_path(ec);
     Log::Warn("files: no home folder; using a data folder under " +
               (ec ? std::string("/tmp") : temp.string()));
-    return (ec ? fs::path("/tmp") : temp) / "tempotrail";
+    return (ec ? fs::path("/tmp") : temp) / folder;
 }
 
-std::vector<fs::path> DiscoverRoots() {
+std::vector<fs::path> DiscoverRoots(const AppPaths& app) {
     std::vector<fs::path> roots;
-    if (std::string list = Env("TEMPOTRAIL_ASSETS"); !list.empty()) {
+    if (std::string list = Env(app.resourceRootsVariable); !list.empty()) {
         size_t start = 0;
         for (;;) {
             size_t end = list.find(':', start);
@@ -100,10 +113,16 @@ fs::path Paths::DataFolder() {
     State& s = state();
     std::lock_guard lock(s.mutex);
     if (s.dataFolder.empty()) {
-        s.dataFolder = Absolute(s.chosenDataFolder.empty() ? DefaultDataFolder() : s.chosenDataFolder);
+        s.dataFolder = Absolute(s.chosenDataFolder.empty() ? DefaultDataFolder(s.app) : s.chosenDataFolder);
         CreateDirectories(s.dataFolder); // logs a failure; callers then fail on their own files
     }
     return s.dataFolder;
+}
+
+void Paths::SetApp(AppPaths app) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.app = std::move(app);
 }
 
 void Paths::SetDataFolder(const fs::path& dir) {
@@ -116,7 +135,7 @@ void Paths::SetDataFolder(const fs::path& dir) {
 std::vector<fs::path> Paths::ResourceRoots() {
     State& s = state();
     std::lock_guard lock(s.mutex);
-    if (!s.roots) s.roots = DiscoverRoots();
+    if (!s.roots) s.roots = DiscoverRoots(s.app);
     return *s.roots;
 }
 

@@ -267,6 +267,7 @@ GlBackend::~GlBackend() {
 GlBackend::GpuMesh& GlBackend::Upload(const Mesh& mesh) {
     auto it = m_meshes.find(mesh.Id());
     if (it != m_meshes.end()) return it->second;
+    mesh.WatchRelease(m_released);
     GpuMesh g;
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
@@ -318,7 +319,7 @@ void GlBackend::SetBlend(uint8_t blend) {
 
 void GlBackend::Submit(const RenderList& list) {
     m_drawCalls = 0;
-    for (uint32_t id : Mesh::TakeReleasedIds()) {
+    for (uint32_t id : m_released->Take()) {
         auto it = m_meshes.find(id);
         if (it == m_meshes.end()) continue;
         glDeleteVertexArrays(1, &it->second.vao);

@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/gl/GlShader.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/RenderBackend.h"
 
 namespace engine {
@@ -47,6 +48,8 @@ private:
 
     GlShader m_mesh, m_sky, m_dynamic, m_overlay;
     std::unordered_map<uint32_t, GpuMesh> m_meshes;
+    // Ids of uploaded meshes since freed; emptied at each frame.
+    std::shared_ptr<MeshReleaseQueue> m_released = std::make_shared<MeshReleaseQueue>();
     std::unordered_map<uint32_t, GLuint> m_textures;
     uint32_t m_nextTexture = 1;
     GLuint m_white = 0;

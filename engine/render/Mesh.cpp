@@ -6,9 +6,24 @@
 namespace engine {
 namespace {
 std::atomic<uint32_t> g_nextId{1};
-std::mutex g_releasedMutex;
-std::vector<uint32_t> g_released;
 } // namespace
+
+void MeshReleaseQueue::Push(uint32_t id) {
+    std::lock_guard lock(m_mutex);
+    m_ids.push_back(id);
+}
+
+std::vector<uint32_t> MeshReleaseQueue::Take() {
+    std::lock_guard lock(m_mutex);
+    std::vector<uint32_t> out;
+    out.swap(m_ids);
+    return out;
+}
+
+size_t MeshReleaseQueue::Size() const {
+    std::lock_guard lock(m_mutex);
+    return m_ids.size();
+}
 
 Mesh::Mesh() : m_id(g_nextId++) {}
 
@@ -17,15 +32,17 @@ Mesh::Mesh(const Mesh& other)
       m_id(g_nextId++), m_bounds(other.m_bounds) {}
 
 Mesh::~Mesh() {
-    std::lock_guard lock(g_releasedMutex);
-    g_released.push_back(m_id);
+    std::lock_guard lock(m_watchMutex);
+    for (const auto& watcher : m_watchers)
+        if (auto queue = watcher.lock()) queue->Push(m_id);
 }
 
-std::vector<uint32_t> Mesh::TakeReleasedIds() {
-    std::lock_guard lock(g_releasedMutex);
-    std::vector<uint32_t> out;
-    out.swap(g_released);
-    return out;
+void Mesh::WatchRelease(const std::shared_ptr<MeshReleaseQueue>& queue) const {
+    if (!queue) return;
+    std::lock_guard lock(m_watchMutex);
+    for (const auto& watcher : m_watchers)
+        if (watcher.lock() == queue) return;
+    m_watchers.push_back(queue);
 }
 
 Mesh::SubMesh Mesh::GetSubMesh(size_t i) const {

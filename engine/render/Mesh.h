@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,19 @@ struct MeshVertex {
     glm::vec3 position{0.f};
     glm::vec3 normal{0.f, 1.f, 0.f};
     glm::vec2 uv{0.f};
+};
+
+// Where a backend hears which of the meshes it uploaded were freed, so it can drop their buffers. Only
+// meshes handed to WatchRelease report here, so a run that uploads nothing (headless) keeps no ids.
+class MeshReleaseQueue {
+public:
+    void Push(uint32_t id);
+    std::vector<uint32_t> Take();
+    size_t Size() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<uint32_t> m_ids;
 };
 
 // Triangle geometry in the engine's axes (Y up, Z forward, X right). Triangles wind so that
@@ -57,12 +71,15 @@ public:
     // its own sub-mesh (in order), for drawing with one material per part.
     static std::shared_ptr<Mesh> Merge(const std::vector<MergePart>& parts, bool mergeSubMeshes);
 
-    // Ids of meshes freed since the last call, so backends can drop their buffers.
-    static std::vector<uint32_t> TakeReleasedIds();
+    // The backend that uploaded this mesh: its queue gets the id when the mesh is freed (a queue already
+    // gone is skipped). A copy is a new mesh and is watched by nobody.
+    void WatchRelease(const std::shared_ptr<MeshReleaseQueue>& queue) const;
 
 private:
     uint32_t m_id;
     Bounds m_bounds;
+    mutable std::mutex m_watchMutex;
+    mutable std::vector<std::weak_ptr<MeshReleaseQueue>> m_watchers;
 };
 
 } // namespace engine

@@ -21,7 +21,7 @@ class RenderSystem;
 struct SdlAppOptions {
     int width = 540; // window size in screen points; portrait by default
     int height = 960;
-    std::string title = "Tempo Trail";
+    std::string title; // the application names its window
     // SDL's offscreen video driver: nothing appears on screen (screenshots, machines without a display).
     // Chosen anyway when neither DISPLAY nor WAYLAND_DISPLAY is set.
     bool offscreen = false;

@@ -39,8 +39,9 @@ public:
     bool IsLoading() const { return static_cast<bool>(m_CheckLoadedCor); }
 
     // The coin bar over every screen; made by the screens when the list is first shown.
-    TernGames::UIResourceBar* ResourceBar() const { return mResourceBar; }
-    void SetResourceBar(TernGames::UIResourceBar* bar) { mResourceBar = bar; }
+    // Null once the bar is gone (the screens that own it were torn down).
+    TernGames::UIResourceBar* ResourceBar() const { return mResourceBar.Get(); }
+    void SetResourceBar(engine::Ref<TernGames::UIResourceBar> bar) { mResourceBar = std::move(bar); }
 
     void Start() override;
     void OnDestroy() override;
@@ -59,7 +60,7 @@ private:
     bool m_loadMp3Fail = false;
     bool m_loadNoteFail = false; // the chart is missing or empty
     engine::Scene* m_activeScene = nullptr;
-    TernGames::UIResourceBar* mResourceBar = nullptr;
+    engine::Ref<TernGames::UIResourceBar> mResourceBar;
     engine::RoutineHandle m_CheckLoadedCor;
     bool m_isLoad = false;
     uint64_t m_load = 0; // serial of the latest load; late callbacks of older ones are ignored

@@ -6,6 +6,7 @@
 #include "engine/core/Delegate.h"
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 #include "game/level/EndType.h"
 
 namespace engine {
@@ -31,7 +32,7 @@ public:
     float rotateVelocity = 720.f;
     float rotateTime = 0.f;
     EndType endType = EndType::UI_TF;
-    engine::Camera* mCamera = nullptr;
+    engine::Ref<engine::Camera> mCamera; // the camera the flight is seen through
     bool isStart = false;
     engine::Action destroyEvent;
     glm::vec3 screenDelta{0.f, 0.f, 10.f};

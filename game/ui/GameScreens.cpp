@@ -110,7 +110,8 @@ void GameScreens::ShowCommonUi() {
     if (!root) return;
     root->CreateCommonComponent();
     if (!m_resourceBar) m_resourceBar = UIItem::Create<UIResourceBar>(root->SafeLayer(ECanvasLayer::Common));
-    if (GameScene* scene = GameScene::Instance()) scene->SetResourceBar(m_resourceBar.get());
+    if (GameScene* scene = GameScene::Instance())
+        scene->SetResourceBar(engine::Ref<UIResourceBar>(m_resourceBar.get()));
     if (auto* flights = ResourceTrackMoverManager::Instance()) {
         UIResourceBar* bar = m_resourceBar.get();
         flights->targetProvider = [bar] { return bar ? bar->GetDiamondTF() : nullptr; };

@@ -24,8 +24,9 @@ namespace TernGames {
 
 // A UI piece that is not a window: one scene object made from the template named TemplateName() (or an
 // object adopted as it is). Made in two steps by Create/Adopt, so a derived item's template name is
-// known before it builds and initialises.
-class UIItem {
+// known before it builds and initialises. An engine object only for its life token: a Ref<T> to an item
+// reads as null once the item is deleted.
+class UIItem : public engine::Object {
 public:
     using VoidDelegate = engine::Delegate<void(engine::GameObject*)>;
     using PointerDataDelegate = engine::Delegate<void(engine::ui::PointerEventData&)>;

@@ -66,13 +66,12 @@ UIRoot* UIRoot::Ensure() {
 }
 
 engine::Camera* UIRoot::MainUICamera() {
-    if (!mCamera || !mCamera->GetGameObject()) {
-        mCamera = nullptr;
+    if (!mCamera) {
         if (engine::GameObject* cam = GetGameObject()->FindChild("UICamera"))
-            mCamera = cam->GetComponent<engine::Camera>();
+            mCamera.Reset(cam->GetComponent<engine::Camera>());
     }
     if (!mCamera) GameLog::Error("UIRoot.MainUICamera is null.");
-    return mCamera;
+    return mCamera.Get();
 }
 
 engine::ui::RectTransform* UIRoot::MainCanvasRts() const {

@@ -56,7 +56,7 @@ public:
 
 private:
     static inline UIRoot* msInstance = nullptr;
-    engine::Camera* mCamera = nullptr;
+    engine::Ref<engine::Camera> mCamera;
     std::map<ECanvasLayer, engine::GameObject*> mAllUICanvas;
     engine::ObjectRef mSubWindowCanvas, mMainCanvas, mPopupCanvas, mMsgBoxCanvas, mGuideCanvas, mCommonCanvas;
     bool mCommonComponentExists = false;

@@ -8,10 +8,10 @@
 #include "engine/files/Files.h"
 #include "engine/gl/GlBackend.h"
 #include "engine/render/Camera.h"
-#include "engine/render/DemoScene.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/sdl/Screenshot.h"
 #include "tests/engine/render/PngTestRead.h"
+#include "tests/support/DemoScene.h"
 
 using namespace engine;
 
@@ -40,7 +40,7 @@ bool CanMakeAContext() {
 TEST(RenderSmokeTest, ThirtyFramesOfABuiltSceneMakeARealPicture) {
     if (!CanMakeAContext()) GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
     World world;
-    DemoScene::Build(world);
+    tt::test::DemoScene::Build(world);
     const auto file = std::filesystem::temp_directory_path() / "tt_render_smoke.png";
     ASSERT_TRUE(RenderToPng(world, file.string(), 30));
     auto bytes = ReadFileBytes(file);
@@ -60,7 +60,7 @@ TEST(RenderSmokeTest, ThirtyFramesOfABuiltSceneMakeARealPicture) {
 
     // The road's colours in the lower half, where the runner's tiles are.
     int coloursSeen = 0;
-    for (const glm::vec4& c : DemoScene::RoadColours()) {
+    for (const glm::vec4& c : tt::test::DemoScene::RoadColours()) {
         int hits = 0;
         for (int y = img->height / 2; y < img->height; y += 2)
             for (int x = 0; x < img->width; x += 2)

@@ -3,12 +3,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
-#include "engine/render/DemoScene.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/TrailRenderer.h"
+#include "tests/support/DemoScene.h"
 
 using namespace engine;
 
@@ -36,7 +36,7 @@ struct RenderListTest : ::testing::Test {
 } // namespace
 
 TEST_F(RenderListTest, ARoadOfTwoThousandTilesIsAFewInstancedDraws) {
-    auto tiles = DemoScene::BuildRoad(world, 2000, 6.f, 8);
+    auto tiles = tt::test::DemoScene::BuildRoad(world, 2000, 6.f, 8);
     MakeCamera();
     // A stepped-on tile dims its own material copy; it must not leave the batch.
     Material* dimmed = tiles[3]->GetComponent<MeshRenderer>()->GetMaterial();

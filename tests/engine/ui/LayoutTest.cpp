@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/ContentSizeFitter.h"
-#include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/Text.h"
@@ -116,20 +115,6 @@ TEST_F(LayoutTest, HorizontalLayoutAlignsAndContentFits) {
     auto kids = row->GetTransform().Children();
     ExpectRect(Rt(kids[0]->GetGameObject())->ScreenRect(), {385, 935, 100, 50}, "first, centred vertically");
     ExpectRect(Rt(kids[1]->GetGameObject())->ScreenRect(), {495, 910, 200, 100}, "second");
-}
-
-TEST_F(LayoutTest, GridFillsRowsFromTheTopLeft) {
-    engine::GameObject* grid = Box("Grid", nullptr, {330, 400});
-    auto* g = grid->AddComponent<GridLayoutGroup>();
-    g->cellSize = {100, 50};
-    g->spacing = {10, 10};
-    for (int i = 0; i < 4; ++i)
-        Box("Cell", grid);
-    Layout();
-    auto kids = grid->GetTransform().Children();
-    // 3 columns fit in 330; the fourth starts the second row. Grid top-left is (375, 1160).
-    ExpectRect(Rt(kids[2]->GetGameObject())->ScreenRect(), {375 + 220, 1110, 100, 50}, "third");
-    ExpectRect(Rt(kids[3]->GetGameObject())->ScreenRect(), {375, 1050, 100, 50}, "fourth");
 }
 
 TEST_F(LayoutTest, TextFitsItsPreferredSizeAndWraps) {

@@ -8,6 +8,7 @@
 #include "engine/files/Paths.h"
 #include "engine/files/Resources.h"
 #include "engine/pool/ObjectPool.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/TrailRenderer.h"
 #include "game/level/EffectTypes.h"
@@ -151,6 +152,29 @@ TEST_F(TrackMoverTest, ReusedFlightGetsItsTrailBackAfterAMoment) {
     mgr->CreateDiamondOrReviveCoinTrackMover(0, 1, {0.f, 0.f, 0.f}, engine::Action([&] { ++over; }), 0.f);
     world->RunFrames(6, 1.0 / 60.0);
     EXPECT_FLOAT_EQ(trail->time, 0.25f);
+}
+
+// The camera a flight was given is kept across frames as a weak handle: once that camera is destroyed it
+// reads as none and the next flight goes straight at its target instead of through freed memory.
+TEST_F(TrackMoverTest, ADestroyedCameraReadsAsNoneAndTheFlightGoesStraight) {
+    target->AddComponent<engine::Camera>(); // a target seen by a camera of its own is flown at through it
+    engine::GameObject* camObject = world->CreateObject("flight camera");
+    auto* camera = camObject->AddComponent<engine::Camera>();
+    engine::GameObject* go = mgr->Pool()->Get(ResourceTrackMoverManager::kDiamondTemplate);
+    ASSERT_NE(go, nullptr);
+    auto* mover = go->GetComponent<TrackMover>();
+    ASSERT_NE(mover, nullptr);
+    mover->SetPool(mgr->SharedPool());
+    mover->mCamera = camera;
+    EXPECT_EQ(mover->mCamera.Get(), camera);
+
+    world->Destroy(camObject);
+    world->RunFrames(1, 1.0 / 60.0);
+    EXPECT_EQ(mover->mCamera.Get(), nullptr);
+
+    go->GetTransform().SetPosition({0.f, 0.f, 0.f});
+    mover->StartMove(&target->GetTransform(), EndType::UI_TF);
+    EXPECT_EQ(mover->endPos, target->GetTransform().GetPosition());
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "engine/render/DemoScene.h"
+#include "tests/support/DemoScene.h"
 
 #include <cmath>
 #include <string>
@@ -13,7 +13,8 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TrailRenderer.h"
 
-namespace engine {
+namespace tt::test {
+using namespace engine;
 namespace {
 
 // Moves the runner forward and bobs it, so the trail and the camera have something to follow.
@@ -205,4 +206,4 @@ DemoScene::Built DemoScene::Build(World& world, float speed) {
     return built;
 }
 
-} // namespace engine
+} // namespace tt::test

@@ -4,13 +4,19 @@
 #include <glm/glm.hpp>
 
 namespace engine {
-
 class World;
 class GameObject;
 class Camera;
 class ParticleSystem;
+} // namespace engine
 
-// A small scene built in code to look at the renderer before any level exists: a road of rounded tiles
+namespace tt::test {
+using engine::Camera;
+using engine::GameObject;
+using engine::ParticleSystem;
+using engine::World;
+
+// A small scene built in code to look at the renderer on its own: a road of rounded tiles
 // in road colours with obstacle strips and side decorations over a dark gradient sky with fog, a capsule
 // runner with a sphere head leaving a trail, a landing burst, a box and a flag. Tests and benchmarks use
 // its road on its own.
@@ -33,4 +39,4 @@ public:
     static const std::vector<glm::vec4>& RoadColours();
 };
 
-} // namespace engine
+} // namespace tt::test

@@ -6,9 +6,9 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/render/DemoScene.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/sdl/Screenshot.h"
+#include "tests/support/DemoScene.h"
 
 // The renderer's own test scene: render_demo [--screenshot FILE --frames N] [--size WxH]
 int main(int argc, char** argv) {
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     engine::RenderSystem::RegisterComponents();
     // Screenshots step a manual clock, so the same frames come out every time.
     engine::World world(shot.empty() ? std::make_unique<engine::RealClock>() : nullptr);
-    engine::DemoScene::Build(world);
+    tt::test::DemoScene::Build(world);
     if (!shot.empty()) return engine::RenderToPng(world, shot, frames, options) ? 0 : 1;
     auto app = engine::SdlApp::Create(world, options);
     return app ? app->Run() : 1;
