@@ -15,9 +15,11 @@ set(allowed_engine/pool "engine/core")
 set(allowed_engine/prefs "engine/core;engine/files")
 set(allowed_engine/audio "engine/core")
 set(allowed_engine/render "engine/core;engine/device;engine/files;engine/input")
-set(allowed_engine/ui "engine/core;engine/input;engine/render")
-set(allowed_engine/gl "engine/core;engine/render")
-set(allowed_engine/sdl "engine/core;engine/audio;engine/gl;engine/input;engine/render;engine/ui")
+# Render headers carry the device module (a particle system owns its random source), so whatever sees
+# render sees device too.
+set(allowed_engine/ui "engine/core;engine/device;engine/input;engine/render")
+set(allowed_engine/gl "engine/core;engine/device;engine/render")
+set(allowed_engine/sdl "engine/core;engine/audio;engine/device;engine/gl;engine/input;engine/render;engine/ui")
 
 # Game subsystems in dependency order: shell <- data <- resources <- level <- ui; analytics and import
 # sit beside them. The game may use any engine module but the backends (sdl, gl), which only the app and
