@@ -1,3 +1,6 @@
+# The table of allowed arrows between modules, shared with the include check.
+set(TT_LAYERS_FILE ${CMAKE_CURRENT_LIST_DIR}/../tests/layering/Layers.cmake)
+
 # The include path of a target names only the modules it links: each module's headers are reached through a
 # folder of its own in the build tree (include/<target>/<module path>, a link to the sources), never through
 # the project root. So an include of a module that a target does not link fails to compile.
@@ -91,7 +94,7 @@ endfunction()
 # links and what those expose) is one its module may use by the table in tests/layering/Layers.cmake (the
 # same table the include check reads).
 function(tt_check_dependencies)
-  include(${PROJECT_SOURCE_DIR}/tests/layering/Layers.cmake)
+  include(${TT_LAYERS_FILE})
   get_property(libraries GLOBAL PROPERTY TT_LIBRARIES)
   set(failures 0)
   foreach(lib IN LISTS libraries)

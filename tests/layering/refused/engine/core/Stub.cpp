@@ -1,0 +1,1 @@
+int StubCore() { return 0; }

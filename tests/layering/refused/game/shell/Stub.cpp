@@ -1,0 +1,1 @@
+int StubShell() { return 0; }
