@@ -8,6 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/data/DataManager.h"
+#include "game/level/GameScene.h"
 #include "game/ui/UIResourceBar.h"
 #include "tests/game/ui/UiFixture.h"
 
@@ -110,6 +111,17 @@ TEST_F(UIResourceBarTest, GainTextFadesAndClearsAndARepeatStartsOver) {
     EXPECT_EQ(gain->text, "+6");
     world->RunFrames(200, 1.0 / 60.0);
     EXPECT_EQ(gain->text, "");
+}
+
+// The game scene keeps the bar across frames as a weak handle: when the screens that own the bar are torn
+// down, the scene reads it as none instead of pointing at a deleted item.
+TEST_F(UIResourceBarTest, TheGameScenesHandleReadsAsNoneOnceTheBarIsGone) {
+    Build();
+    GameScene scene; // only its handle is used, never added to a world
+    scene.SetResourceBar(engine::Ref<UIResourceBar>(bar.get()));
+    EXPECT_EQ(scene.ResourceBar(), bar.get());
+    bar.reset();
+    EXPECT_EQ(scene.ResourceBar(), nullptr);
 }
 
 } // namespace
