@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -53,6 +54,11 @@ TEST(CommandLine, NumbersOutsideWhatTheGameCanDoAreRefusedNamingTheRange) {
     }
 }
 
+// Scratch files of this test process: other test runs on the machine share the temporary folder.
+std::string Scratch(const std::string& name) {
+    return testing::TempDir() + "/tt_cli_" + std::to_string(::getpid()) + "_" + name;
+}
+
 struct ProcessRun {
     int status = -1;
     std::string err;
@@ -60,18 +66,18 @@ struct ProcessRun {
 
 // The binary with these arguments (and environment), its exit status and stderr.
 ProcessRun RunBinary(const std::string& args, const std::string& env = "") {
-    const std::string errPath = testing::TempDir() + "/tt_cli_err.txt";
+    const std::string errPath = Scratch("err.txt");
     const std::string cmd = env + " " + TT_TEMPOTRAIL_BIN + " " + args + " >/dev/null 2>" + errPath;
     ProcessRun r;
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.err = engine::ReadFile(errPath).value_or("");
+    std::filesystem::remove(errPath);
     return r;
 }
 
 TEST(CommandLine, TheBinaryRefusesBadValuesAndUnplayableChartsWithOneLineAndStatusTwo) {
-    const std::string dir = testing::TempDir();
-    const std::string empty = dir + "/tt_cli_empty.txt";
+    const std::string empty = Scratch("empty.txt");
     const std::string straight = std::string(TT_FIXTURES_DIR) + "/level/straight.txt";
     ASSERT_TRUE(engine::WriteFileAtomic(empty, ""));
     struct Case {
@@ -91,10 +97,11 @@ TEST(CommandLine, TheBinaryRefusesBadValuesAndUnplayableChartsWithOneLineAndStat
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << "\n" << r.err;
     }
+    std::filesystem::remove(empty);
 }
 
 TEST(CommandLine, AScreenshotThatCannotBeMadeIsAFailure) {
-    const std::string png = testing::TempDir() + "/tt_cli_shot.png";
+    const std::string png = Scratch("shot.png");
     std::filesystem::remove(png);
     ProcessRun r = RunBinary("--level " + std::string(TT_FIXTURES_DIR) + "/level/straight.txt --bpm 120 --screenshot " +
                           png + " --frames 2",
@@ -106,7 +113,7 @@ TEST(CommandLine, AScreenshotThatCannotBeMadeIsAFailure) {
 
 TEST(CommandLine, AnOffscreenScreenshotWritesItsPictureAndExitsClean) {
     // Under the sanitizers this is the leak check of an offscreen run through the GL driver.
-    const std::string png = testing::TempDir() + "/tt_cli_clean.png";
+    const std::string png = Scratch("clean.png");
     std::filesystem::remove(png);
     ProcessRun r = RunBinary("--level " + std::string(TT_FIXTURES_DIR) + "/level/straight.txt --bpm 120 --screenshot " +
                                  png + " --frames 3");
