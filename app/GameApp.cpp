@@ -22,20 +22,21 @@
 #include "game/data/SongDataManager.h"
 #include "game/data/UILocalization.h"
 #include "game/import/SongImportQueue.h"
-#include "game/data/TablePreloader.h"
 #include "game/import/AudioFileReader.h"
 #include "game/level/GameManager.h"
 #include "game/resources/Const.h"
 #include "game/resources/SoundAssetManager.h"
-#include "game/resources/UpdateHelper.h"
 #include "game/shell/GlobalFunc.h"
-#include "game/shell/MainScript.h"
+#include "game/shell/HomeScene.h"
+#include "game/shell/StartUpServices.h"
 #include "game/shell/NativeBridge.h"
 #include "game/ui/HintBoxWnd.h"
 #include "game/ui/SongListWnd.h"
 #include "game/ui/GameScreens.h"
+#include "game/ui/GameStartUpServices.h"
 #include "game/ui/StartUpWnd.h"
 #include "game/ui/UIRoot.h"
+#include "engine/ui/CanvasGroup.h"
 
 namespace {
 // Runs the start-up routine; lives in the persistent scene, like the application object.
@@ -50,9 +51,7 @@ GameApp::~GameApp() {
 }
 
 void GameApp::Begin() {
-    TernGameLibs::MainScript::Create(m_world);
     TernGameRes::SoundAssetManager::Instance().Install();
-    TernGames::LanguagesManager::Instance().InitLanguage();
     // Imported songs may be OGG Vorbis or FLAC as well as MP3.
     TernGameRes::SoundAssetManager::Instance().SetDIYDecoder(
         [](const std::string& path, int frequency) -> TernGameRes::ClipPtr {
@@ -61,16 +60,12 @@ void GameApp::Begin() {
     TernGames::UIRoot::Ensure();
     m_screens = std::make_unique<TernGames::GameScreens>();
     m_screens->Install();
-    TernGames::GlobalFunc::OpenWnd<TernGames::StartUpWnd>();
-    // The service objects: the analytics switch is read as they are made.
-    TernGames::AnalyticDataHelper::Instance();
-    TernGames::AnalyticHelper::Instance();
-    TernGames::CloudSDKMgr::Instance();
-    TernGames::ATTManager::Instance();
+    TernGameLibs::StartUpServices::Install(std::make_shared<TernGames::GameStartUpServices>(m_contentUrl));
+    m_world.LoadSceneAsync(TernGameLibs::HomeScene::kSceneName);
     m_driver = m_world.CreateObject("GameApp");
     m_world.DontDestroyOnLoad(m_driver);
     auto* driver = m_driver->AddComponent<StartUpDriver>();
-    driver->StartRoutine(StartUp());
+    driver->StartRoutine(AfterStartUp());
     if (m_imports) {
         TernGames::DataHooks::SetMusicBridge({
             [] { return TernGames::NativeBridge::Instance().Activity().GetPermission1(); },
@@ -141,34 +136,21 @@ engine::Routine GameApp::PlayerImports() {
     }
 }
 
-engine::Routine GameApp::StartUp() {
-    if (!m_contentUrl.empty()) {
-        // Changed game content first, at most 5 s; the rest downloads on first use.
-        TernGameRes::Const::SetVerCode();
-        auto* updater = TernGameRes::UpdateHelper::Instance();
-        updater->OnDownLoadFinish.push_back([this] { m_updated = true; });
-        updater->BeginUpdate(m_contentUrl, {TernGameRes::Const::RES_GROUP(), TernGameRes::Const::RES_GROUP1}, 5, true);
-        while (!m_updated)
-            co_await engine::NextFrame();
-    }
-    m_tables = std::make_unique<TernGames::TablePreloader>();
-    TernGames::TablePreloader* tables = m_tables.get();
-    tables->OnLoadingTables.Add([tables](int remaining) {
-        const int n = tables->TableNums();
-        if (n > 0 && TernGames::StartUpWnd::Exist())
-            TernGames::StartUpWnd::Instance()->UpdateSlider(static_cast<float>(n - remaining + 1) /
-                                                            static_cast<float>(n));
-    });
-    co_await tables->LoadAllTables();
-    if (TernGames::StartUpWnd::Exist()) TernGames::StartUpWnd::Instance()->UpdateSlider(1.f);
-    if (auto* helper = TernGames::AnalyticHelper::Instance()) helper->Initialize();
-    if (auto* helper = TernGames::AnalyticDataHelper::Instance()) helper->Init();
-    auto op = m_world.LoadSceneAsync("Game");
-    while (!op->IsDone())
+engine::Routine GameApp::AfterStartUp() {
+    while (!m_world.GetScene(TernGameLibs::HomeScene::kGameScene))
         co_await engine::NextFrame();
     m_gameLoaded = true;
     // The consent question comes once the first screen is up, never over the start-up screen.
     for (int frames = 0; TernGames::StartUpWnd::Exist() && frames < kConsentWaitFrames; ++frames)
         co_await engine::NextFrame();
     TernGames::ATTManager::RequestIfUnanswered();
+    // Interactive: the song list is up, nothing over it, and it takes taps.
+    for (;;) {
+        if (TernGames::SongListWnd::Exist() && !TernGames::StartUpWnd::Exist()) {
+            const auto* group = TernGames::SongListWnd::Instance()->CanvasGroup();
+            if (!group || (group->interactable && group->blocksRaycasts)) break;
+        }
+        co_await engine::NextFrame();
+    }
+    m_interactiveAt = TernGames::GlobalFunc::SecondsSinceStart();
 }

@@ -10,12 +10,12 @@ class GameObject;
 } // namespace engine
 namespace TernGames {
 class GameScreens;
-class TablePreloader;
 } // namespace TernGames
 
-// The game's own start: the start-up screen while every table of "LocalData/Tables.json" loads, then the
-// main scene "Game", whose game scene shows the song list (or goes straight into the first song on the
-// very first start). The screens are installed as the level's host for the whole run.
+// The game's own start: the start-up scene "StartUp" (the application object and the start-up scene object,
+// which update content, preload the tables under the start-up screen and load the main scene "Game", whose
+// game scene shows the song list or, on the very first start, goes straight into the first song). The
+// screens are installed as the level's host for the whole run.
 class GameApp {
 public:
     explicit GameApp(engine::World& world);
@@ -31,18 +31,19 @@ public:
     void EnablePlayerImports(bool on) { m_imports = on; }
     void Begin();
     bool GameSceneLoaded() const { return m_gameLoaded; }
+    // Seconds since the process started at which the song list first took taps, or negative before that.
+    double InteractiveAt() const { return m_interactiveAt; }
 
 private:
     static constexpr int kConsentWaitFrames = 60 * 30;
-    engine::Routine StartUp();
+    engine::Routine AfterStartUp();
     engine::Routine PlayerImports();
 
     engine::World& m_world;
     std::unique_ptr<TernGames::GameScreens> m_screens;
-    std::unique_ptr<TernGames::TablePreloader> m_tables;
     engine::GameObject* m_driver = nullptr;
     bool m_gameLoaded = false;
     std::string m_contentUrl;
-    bool m_updated = false;
+    double m_interactiveAt = -1;
     bool m_imports = false;
 };

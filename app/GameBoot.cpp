@@ -19,6 +19,7 @@
 #include "game/analytics/EventForwarder.h"
 #include "game/level/LevelTypes.h"
 #include "game/ui/ConsentWnd.h"
+#include "game/ui/GameStartUpServices.h"
 #include "game/ui/GameUiComponents.h"
 #include "game/ui/ResourceBarTypes.h"
 
@@ -87,4 +88,5 @@ void GameBoot::RegisterTypes() {
     RegisterLevelTypes();
     TernGames::GameUiComponents::Register();
     TernGames::RegisterResourceBarTypes();
+    TernGames::GameStartUpServices::RegisterTypes();
 }

@@ -73,6 +73,9 @@ public:
     void SetFixedDeltaTime(double seconds) { m_time.fixedDeltaTime = seconds; }
     void SetMaximumDeltaTime(double seconds) { m_time.maximumDeltaTime = seconds; }
     void SetTimeScale(double scale) { m_time.timeScale = scale < 0 ? 0 : scale; }
+    // Frames a second the window loop aims at (0: its own default).
+    void SetTargetFrameRate(int fps) { m_targetFrameRate = fps > 0 ? fps : 0; }
+    int TargetFrameRate() const { return m_targetFrameRate; }
     // A small rate correction of the game clock against the clock it reads (1: none), kept apart from the
     // time scale so pausing and syncing to the music never undo each other.
     void SetClockRate(double rate) { m_clockRate = rate > 0 ? rate : 1.0; }
@@ -174,6 +177,7 @@ private:
     TimeState m_time;
     bool m_appPaused = false;
     double m_clockRate = 1.0;
+    int m_targetFrameRate = 0;
     bool m_quitRequested = false;
 
     std::vector<std::unique_ptr<Scene>> m_scenes;

@@ -328,8 +328,9 @@ void SdlApp::RenderFrame() {
 }
 
 void SdlApp::Pace(double frameStart) {
-    if (!m_options.pace || m_options.targetFps <= 0) return;
-    const double target = 1.0 / m_options.targetFps;
+    const int fps = m_world.TargetFrameRate() > 0 ? m_world.TargetFrameRate() : m_options.targetFps;
+    if (!m_options.pace || fps <= 0) return;
+    const double target = 1.0 / fps;
     const double spent =
         static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency() - frameStart;
     // Whole milliseconds, a little short: vsync (when present) settles the rest.

@@ -23,7 +23,7 @@ LevelHost& Screens() {
 }
 } // namespace
 
-void GameScene::Start() {
+void GameScene::OnStart() {
     if (mInstance && mInstance != this) {
         GameLog::Error("GameScene: a second game scene is ignored");
         return;

@@ -5,6 +5,7 @@
 #include "engine/core/DelegateList.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "game/shell/BaseScene.h"
 
 namespace engine {
 class Scene;
@@ -17,7 +18,7 @@ class UIResourceBar;
 // The main scene's flow: shows the song list (or, on the very first start, goes straight into the first
 // song), and loads a chosen song: audio and chart through the asset managers while the loading screen
 // shows progress, the level scene on top, the road, the run's preparation, then the prepare screen.
-class GameScene : public engine::Component {
+class GameScene : public TernGameLibs::BaseScene {
 public:
     static constexpr const char* kLevelScene = "PlayScene_1";
     static constexpr float kBackButtonAfter = 5.f; // seconds waiting for audio and chart
@@ -43,7 +44,7 @@ public:
     TernGames::UIResourceBar* ResourceBar() const { return mResourceBar.Get(); }
     void SetResourceBar(engine::Ref<TernGames::UIResourceBar> bar) { mResourceBar = std::move(bar); }
 
-    void Start() override;
+    void OnStart() override;
     void OnDestroy() override;
 
 private:

@@ -1,6 +1,9 @@
 #include "game/resources/UpdateHelper.h"
 
+#include <algorithm>
+
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/Ref.h"
 #include "engine/audio/Mp3Decoder.h"
 #include "engine/files/ContentPackage.h"
 #include "engine/net/WebRequestManager.h"
@@ -57,12 +60,20 @@ engine::Routine UpdateHelper::_BeginUpdate(std::string remoteUrl, std::vector<st
             // Called once or twice (after the server's late answer too); either way the game group's
             // pending downloads start, those left from an earlier run included.
             auto& mgr = ResmgrNative::Instance();
-            for (const auto& entry : mgr.GetNeedDownloadRes({Const::RES_GROUP()}))
-                entry->Download(
-                    [](ResInfo&, const std::optional<std::string>& error) {
+            const auto entries = mgr.GetNeedDownloadRes({Const::RES_GROUP()});
+            m_fileProgress.assign(entries.size(), 0.f);
+            engine::Ref<UpdateHelper> self(this);
+            for (size_t i = 0; i < entries.size(); ++i)
+                entries[i]->Download(
+                    [self, i](ResInfo&, const std::optional<std::string>& error) {
                         if (error) GameLog::Info(*error);
+                        if (UpdateHelper* h = self.Get(); h && i < h->m_fileProgress.size()) h->m_fileProgress[i] = 1.f;
                     },
-                    nullptr, true);
+                    [self, i](float progress) {
+                        if (UpdateHelper* h = self.Get(); h && i < h->m_fileProgress.size())
+                            h->m_fileProgress[i] = std::max(h->m_fileProgress[i], std::clamp(progress, 0.f, 1.f));
+                    },
+                    true);
             mgr.WaitForTaskFinish([this] {
                 m_wait = false;
                 GameLog::Info("(ResmgrNative)Finish Update ");
@@ -75,6 +86,14 @@ engine::Routine UpdateHelper::_BeginUpdate(std::string remoteUrl, std::vector<st
         co_await engine::NextFrame();
     }
     DownLoadFinish();
+}
+
+float UpdateHelper::Progress() const {
+    if (m_fileProgress.empty()) return 0.f;
+    float sum = 0.f;
+    for (float p : m_fileProgress)
+        sum += p;
+    return sum / static_cast<float>(m_fileProgress.size());
 }
 
 void UpdateHelper::DownLoadFinish() {

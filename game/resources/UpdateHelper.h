@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ public:
     void Update() override;
 
     bool Waiting() const { return m_wait; }
+    // The start-up downloads' progress, 0..1 (each file's own progress counted in), 0 while there are none.
+    float Progress() const;
     // Lets the note and sound asset managers ask the content groups for what is not built in.
     static void InstallRemoteFetch();
 
@@ -32,6 +35,7 @@ private:
                                  bool checkUpdate);
     bool m_wait = false;
     bool m_finished = false;
+    std::vector<float> m_fileProgress; // the start-up downloads, 1 once each is over
 };
 
 } // namespace TernGameRes

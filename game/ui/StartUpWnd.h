@@ -12,7 +12,8 @@ class Text;
 
 namespace TernGames {
 
-// The splash shown while the data tables load at start-up: a background, a percentage and a bar.
+// The splash shown at start-up: a background, what is happening (the content update, then the tables), a
+// percentage, a bar that glides to each new value, and the content version.
 class StartUpWnd : public Window<StartUpWnd> {
 public:
     static constexpr int kGameCameraDepth = 11;
@@ -22,6 +23,12 @@ public:
 
     // value is the loaded fraction of the tables, 0..1.
     void UpdateSlider(float value);
+    // The content update's fraction, 0..1, shown before the tables.
+    void UpdateDownload(float value);
+    void SetVersionCode(const std::string& verCode);
+    // The fraction the bar is moving to, and the one it shows now.
+    float TargetValue() const { return m_target; }
+    float ShownValue() const { return m_shown; }
     // "0%", "05%", "50%", "100%": the fraction as a whole percentage of at least two digits.
     static std::string PercentText(float value);
 
@@ -33,6 +40,13 @@ private:
     engine::Ref<engine::ui::Text> m_progressTxt;
     engine::Ref<engine::ui::RectTransform> m_bgRts;
     engine::Ref<engine::ui::Image> m_progressFill;
+    enum class Phase { None, Update, Tables };
+    void SetPhase(Phase phase);
+    void SetTarget(float value);
+    void Step();
+    Phase m_phase = Phase::None;
+    float m_target = 0.f;
+    float m_shown = 0.f;
 };
 
 } // namespace TernGames
