@@ -19,6 +19,10 @@
 #include "game/resources/SoundAssetManager.h"
 #include "game/resources/ResmgrNative.h"
 #include "game/resources/UpdateHelper.h"
+#include "game/resources/TextAssetManager.h"
+#include "game/data/TableParser.h"
+#include "game/data/TablePreloader.h"
+#include "game/data/UIConstData.h"
 #include "tests/engine/files/TempFolder.h"
 #include "tests/support/FaultServer.h"
 
@@ -324,6 +328,44 @@ TEST_F(UpdateTest, APackageThatCannotBeReadIsDemotedToTheServersCopy) {
     EXPECT_TRUE(called);
     EXPECT_EQ(m.GetResInfo("resources", "sounds/broken")->state, ResState_UseRemote);
     EXPECT_TRUE(log.Contains("Load ContentPack Failure"));
+}
+
+// The table reader reads through the text asset manager: a table the update delivered replaces the
+// built-in one; without a delivered copy, or when it cannot be read, the built-in table serves.
+TEST_F(UpdateTest, ADeliveredTableReplacesTheBuiltInOneForTheTableReader) {
+    const std::string builtIn = "d\nId\tdes\tvalue\n2\tbuilt in\t3\n";
+    const std::string delivered = "d\nId\tdes\tvalue\n2\tdelivered\t9\n";
+    Put(dir.Path() / "builtin/Tables/a.txt", builtIn);
+    Put(dir.Path() / "builtin/LocalData/Tables.json", R"(["a"])");
+    ServeVersion2(delivered, delivered);
+    TextAssetManager::InstallAsTableSource();
+    struct Driver : engine::Component {};
+    // Preloads the listed tables as the start-up does and reads table "a" through the table reader.
+    auto readValue = [&] {
+        TextAssetManager::DestroyInstance();
+        engine::World world;
+        UpdateHelper::Instance(); // moves the resource manager on each frame
+        TernGames::TablePreloader tables;
+        world.CreateObject("tables")->AddComponent<Driver>()->StartRoutine(tables.LoadAllTables());
+        EXPECT_TRUE(world.RunUntil([&] { return tables.Finished(); }, 200, 0.02));
+        auto records = TernGames::TableParser::Parse<TernGames::UIConstData>("a");
+        return records && records.Value().size() == 1 ? records.Value()[0]->value : -1.f;
+    };
+    ResmgrNative::DestroyInstance();
+    EXPECT_EQ(readValue(), 3.f) << "no update: the built-in table";
+
+    ASSERT_EQ(RunUpdate(true, -1, 100).size(), 1u);
+    ASSERT_TRUE(TextAssetManager::Delivered("tables/a.txt"));
+    EXPECT_EQ(readValue(), 9.f) << "the delivered table replaces the built-in one";
+
+    fs::remove(Cache() / "game-7/tables/a.txt");
+    engine::LogCapture log;
+    EXPECT_EQ(readValue(), 3.f) << "a delivered copy that is gone leaves the built-in table";
+    EXPECT_TRUE(log.Contains("Not Found Note in bundle"));
+
+    TextAssetManager::DestroyInstance();
+    TernGames::TableParser::ResetLoaders();
+    TernGames::TablePreloader::SetPreload({});
 }
 
 } // namespace
