@@ -17,6 +17,7 @@
 #include "engine/files/Files.h"
 #include "engine/files/Paths.h"
 #include "engine/input/Input.h"
+#include "engine/net/WebRequestManager.h"
 #include "engine/input/Screen.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Image.h"
@@ -34,6 +35,7 @@
 #include "game/level/InputManager.h"
 #include "game/level/PlayerMgr.h"
 #include "game/resources/NoteAssetManager.h"
+#include "game/resources/ResmgrNative.h"
 #include "game/resources/SoundAssetManager.h"
 #include "game/shell/GameLog.h"
 #include "game/shell/RewardedAd.h"
@@ -52,6 +54,8 @@
 #include "game/ui/SongListWnd.h"
 #include "game/ui/StartUpWnd.h"
 #include "game/ui/WindowManager.h"
+#include "tests/engine/files/TempFolder.h"
+#include "tests/support/FaultServer.h"
 
 using namespace TernGames;
 
@@ -166,6 +170,59 @@ TEST_F(GameFlowTest, TheFirstStartGoesStraightIntoTheFirstSong) {
     EXPECT_EQ(LevelScenes(), 1);
     EXPECT_FALSE(DataManager::IsFirstStart()) << "the prepare screen ends the first start";
     EXPECT_FALSE(StartUpWnd::Exist()) << "the start-up screen closes once the prepare screen is there";
+}
+
+// The start-up through its own scene against a content server that refuses, answers at once with nothing
+// new, or never answers: the song list comes up every time, at the latest after the update's 5 s.
+TEST_F(GameFlowTest, TheStartUpSceneReachesTheSongListWhateverTheServerDoes) {
+    namespace fs = std::filesystem;
+    const fs::path shipped = fs::path(TT_BINARY_DIR) / "generated/ShippedFiles";
+    enum Kind { Refused, AtOnce, Silent };
+    struct Case {
+        const char* what;
+        Kind kind;
+        double earliest, latest; // game seconds
+    } cases[] = {
+        {"the server refuses", Refused, 0, 1},
+        {"the server answers at once, nothing to download", AtOnce, 0, 1},
+        {"the server never answers", Silent, 4.9, 5.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        engine::test::TempFolder data;
+        engine::Paths::SetDataFolder(data.Path());
+        TernGameRes::ResmgrNative::DestroyInstance();
+        tt::test::FaultServer server;
+        for (const char* file : {"config/allver-1.ver.txt", "game-1.ver.txt", "resources.ver.txt"})
+            if (auto text = engine::ReadFile((shipped / file).string())) server.Serve(std::string("/") + file, *text);
+        if (c.kind == Silent)
+            server.SetFault("/config/allver-1.ver.txt",
+                            tt::test::FaultServer::Make(tt::test::FaultServer::Fault::StallBeforeHeaders));
+        DataManager::SetIsFirstStart(false);
+        app = std::make_unique<GameApp>(*world);
+        app->SetContentUrl(c.kind == Refused ? "http://127.0.0.1:1/{0}" : server.Url("/{0}"));
+        app->Begin();
+        Frame();
+        EXPECT_TRUE(world->GetScene("StartUp")) << "the binary starts in the start-up scene";
+        EXPECT_TRUE(StartUpWnd::Exist());
+        double shownAt = -1;
+        for (int i = 0; i < 60 * 8 && shownAt < 0; ++i) {
+            engine::WebRequestManager::Instance().Wait(1);
+            Frame();
+            if (SongListWnd::Exist() && !StartUpWnd::Exist()) shownAt = world->Time().time;
+        }
+        EXPECT_GE(shownAt, c.earliest);
+        EXPECT_LE(shownAt, c.latest);
+        EXPECT_FALSE(world->GetScene("StartUp")) << "the start-up scene is gone";
+        EXPECT_TRUE(world->GetScene("Game"));
+        server.Release();
+        app.reset();
+        TernGameRes::ResmgrNative::DestroyInstance();
+        engine::WebRequestManager::Instance().CloseIdleConnections();
+        engine::Paths::Reset();
+    }
 }
 
 TEST_F(GameFlowTest, AFullRunEndsInTheSettlementWithStarsAndCoinsStored) {
