@@ -11,7 +11,8 @@ const std::set<std::string> kValued = {"--chart",      "--bpm",    "--steer", "-
                                        "--screenshot", "--frames", "--songs", "--width",    "--height", "--tour", "--ads",
                                        "--since",      "--name",   "--consent", "--language",
                                        "--content-url", "--difficulty", "--safe-area"};
-const std::set<std::string> kSwitches = {"--help", "--json", "--headless", "--verbose", "--autoplay", "--calibrate"};
+const std::set<std::string> kSwitches = {"--help", "--json", "--headless", "--verbose", "--autoplay", "--calibrate",
+                                         "--startup-report"};
 } // namespace
 
 CommandLine CommandLine::Parse(int argc, char** argv) {
@@ -169,6 +170,8 @@ Options:
   --data-dir DIR           the writable data folder (also TEMPOTRAIL_DATA_DIR)
   --content-url URL        the content server, with {0} where the file's path goes (also
                            TEMPOTRAIL_CONTENT_URL; default: the configured one, for runs that keep data)
+  --startup-report         start in a window (offscreen without a display), print one JSON line with the
+                           milliseconds from process start to a song list that takes taps, and exit
   --verbose                echo the whole game log on stderr (else it only goes to the log file)
   --help                   this text
 )";

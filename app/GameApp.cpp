@@ -32,6 +32,7 @@
 #include "game/shell/NativeBridge.h"
 #include "game/ui/HintBoxWnd.h"
 #include "game/ui/SongListWnd.h"
+#include "game/ui/DesktopKeys.h"
 #include "game/ui/GameScreens.h"
 #include "game/ui/GameStartUpServices.h"
 #include "game/ui/StartUpWnd.h"
@@ -65,6 +66,7 @@ void GameApp::Begin() {
     m_driver = m_world.CreateObject("GameApp");
     m_world.DontDestroyOnLoad(m_driver);
     auto* driver = m_driver->AddComponent<StartUpDriver>();
+    m_driver->AddComponent<TernGames::DesktopKeys>();
     driver->StartRoutine(AfterStartUp());
     if (m_imports) {
         TernGames::DataHooks::SetMusicBridge({

@@ -1,5 +1,6 @@
 #include "app/GamePlay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "engine/core/World.h"
 #include "engine/files/Paths.h"
 #include "engine/input/Screen.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/sdl/SdlApp.h"
 #include "engine/sdl/TtfTextBackend.h"
@@ -21,9 +23,16 @@
 #include "game/level/InputManager.h"
 #include "game/shell/GameLog.h"
 #include "game/shell/RewardedAd.h"
+#include "game/shell/GlobalFunc.h"
 #include "game/ui/WindowManager.h"
 
+#include <cmath>
+#include <nlohmann/json.hpp>
+
 namespace {
+
+constexpr const char* kWindowWidth = "WindowWidth";
+constexpr const char* kWindowHeight = "WindowHeight";
 
 void ApplyAds(const std::string& ads) {
     using TernGameLibs::LocalRewardedAd;
@@ -68,6 +77,24 @@ int RunHeadlessGame(const GameOptions& o) {
     return ok ? 0 : 1;
 }
 
+// Frames on the real clock until the song list takes taps (30 s at most), then one JSON line.
+int ReportStartUp(engine::SdlApp& app, GameApp& game, const std::string& contentUrl) {
+    const double limit = TernGames::GlobalFunc::SecondsSinceStart() + 30;
+    while (game.InteractiveAt() < 0 && TernGames::GlobalFunc::SecondsSinceStart() < limit && app.RunFrames(1)) {
+    }
+    nlohmann::json line;
+    line["content_url"] = contentUrl;
+    if (game.InteractiveAt() < 0) {
+        line["result"] = "no interactive song list within 30 s";
+        std::printf("%s\n", line.dump().c_str());
+        return 1;
+    }
+    line["result"] = "interactive";
+    line["startup_ms"] = std::lround(game.InteractiveAt() * 1000.0);
+    std::printf("%s\n", line.dump().c_str());
+    return 0;
+}
+
 } // namespace
 
 int RunGame(const GameOptions& o) {
@@ -87,6 +114,18 @@ int RunGame(const GameOptions& o) {
     appOptions.height = o.height;
     appOptions.offscreen = shot;
     appOptions.pace = !shot;
+    if (!shot && !o.startupReport) {
+        // The window opens at the size the player last gave it.
+        engine::PreferenceStore& prefs = engine::Prefs();
+        if (!o.sizeGiven && prefs.GetInt(kWindowWidth, 0) >= 64 && prefs.GetInt(kWindowHeight, 0) >= 64) {
+            appOptions.width = std::min(prefs.GetInt(kWindowWidth, 0), 4096);
+            appOptions.height = std::min(prefs.GetInt(kWindowHeight, 0), 4096);
+        }
+        appOptions.onWindowResized = [](int w, int h) {
+            engine::Prefs().SetInt(kWindowWidth, w);
+            engine::Prefs().SetInt(kWindowHeight, h);
+        };
+    }
     auto app = engine::SdlApp::Create(world, appOptions);
     if (!app) {
         // A picture that was asked for and cannot be made is a failure, not a headless run.
@@ -106,7 +145,7 @@ int RunGame(const GameOptions& o) {
     {
         engine::ui::UIRenderer ui(world, app->Renderer().Backend());
         ui.Attach(app->Renderer());
-        const bool autoplay = o.autoplay || shot;
+        const bool autoplay = (o.autoplay || shot) && !o.startupReport;
         TernGameLibs::InputManager::SetControllerKind(autoplay ? TernGameLibs::InputManager::ControllerKind::Touch
                                                                : TernGameLibs::InputManager::ControllerKind::Mouse);
         ScriptedSteering steering(world);
@@ -118,7 +157,9 @@ int RunGame(const GameOptions& o) {
         if (autoplay) driver = std::make_unique<AutoPlay>(world, steering, o.songs, shot ? nullptr : stdout);
         if (driver) driver->SetConsentAnswer(o.allowTracking);
         if (driver && o.calibrate) driver->Calibrate();
-        if (!shot) {
+        if (o.startupReport) {
+            rc = ReportStartUp(*app, game, o.contentUrl);
+        } else if (!shot) {
             rc = app->Run();
             if (driver && driver->Stuck()) {
                 std::fprintf(stderr, "tempotrail: autoplay did not finish (open windows:%s)\n",

@@ -10,10 +10,12 @@ struct GameOptions {
     int frames = 60;
     int width = 540;
     int height = 960;
+    bool sizeGiven = false;  // --width or --height: else the window opens at the size it last had
     std::string dataDir;
     std::string ads;         // rewarded-advert outcome for this run: granted, denied or unavailable
     bool verbose = false;    // the game log is echoed on stderr
     bool allowTracking = true; // with autoplay: the answer to the tracking-consent question
+    bool startupReport = false; // print the cold start's time to an interactive song list and exit
     std::string contentUrl;  // the content server, "{0}" where the path goes; empty: built-in content only
 };
 

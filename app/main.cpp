@@ -158,9 +158,12 @@ int main(int argc, char** argv) {
     g.frames = cl.GetInt("--frames").value_or(60);
     g.width = width;
     g.height = height;
+    g.sizeGiven = cl.Has("--width") || cl.Has("--height");
     g.dataDir = dataDir;
     g.ads = ads;
     g.verbose = cl.Has("--verbose");
+    g.startupReport = cl.Has("--startup-report");
+    if (g.startupReport) g.headless = false;
     const std::string consent = cl.Get("--consent").value_or("allow");
     if (consent != "allow" && consent != "deny") {
         std::fputs("tempotrail: --consent wants allow or deny\n", stderr);

@@ -92,6 +92,8 @@ std::optional<Key> KeyOf(SDL_Keycode k) {
         return Key::End;
     case SDLK_TAB:
         return Key::Tab;
+    case SDLK_SPACE:
+        return Key::Space;
     default:
         return std::nullopt;
     }
@@ -228,8 +230,12 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            UpdateScreen();
+            break;
         case SDL_WINDOWEVENT_RESIZED:
             UpdateScreen();
+            if (m_options.onWindowResized && !m_fullScreen && e.window.data1 > 0 && e.window.data2 > 0)
+                m_options.onWindowResized(e.window.data1, e.window.data2);
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
             m_minimised = true;
@@ -277,6 +283,7 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullScreen();
         if (auto k = KeyOf(e.key.keysym.sym)) Input::InjectKey(*k, e.type == SDL_KEYDOWN);
         break;
     case SDL_TEXTINPUT:
@@ -336,6 +343,17 @@ void SdlApp::Pace(double frameStart) {
     // Whole milliseconds, a little short: vsync (when present) settles the rest.
     const double wait = target - spent - 0.001;
     if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+}
+
+void SdlApp::ToggleFullScreen() {
+    if (!m_window) return;
+    const bool want = !m_fullScreen;
+    if (SDL_SetWindowFullscreen(m_window, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warn(std::string("full screen: ") + SDL_GetError());
+        return;
+    }
+    m_fullScreen = want;
+    UpdateScreen();
 }
 
 bool SdlApp::RunFrames(int n) {

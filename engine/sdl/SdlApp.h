@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -29,6 +30,9 @@ struct SdlAppOptions {
     int targetFps = 60; // frame time of a manual clock, and the pace kept even without vsync
     bool pace = true;   // off: frames run back to back (screenshots, benchmarks)
     int msaa = 4;       // samples; falls back to none when the driver refuses
+    // Called with the window's size in screen points after the player resized it (not in full screen),
+    // so the next start can open at that size.
+    std::function<void(int width, int height)> onWindowResized;
 };
 
 // The window, its OpenGL context and the frame loop on the real clock. Each frame of the world pumps
@@ -53,6 +57,9 @@ public:
     // frame time (1 / targetFps) before each frame, so screenshots are the same every run.
     bool RunFrames(int n);
     void Quit() { m_quit = true; }
+    // Full screen on the window's display (F11), or back to the window.
+    void ToggleFullScreen();
+    bool FullScreen() const { return m_fullScreen; }
     bool QuitRequested() const { return m_quit; }
 
     // The next rendered frame is read back before it is shown.
@@ -93,6 +100,7 @@ private:
     bool m_unfocused = false;  // paused while any of these three holds
     bool m_background = false;
     bool m_zeroSized = false;
+    bool m_fullScreen = false;
     bool m_capture = false;
     bool m_videoStarted = false;
     std::optional<Image> m_captured;

@@ -225,6 +225,41 @@ TEST_F(GameFlowTest, TheStartUpSceneReachesTheSongListWhateverTheServerDoes) {
     }
 }
 
+// Desktop keys do what the phone's back button and a tap on the main button do.
+TEST_F(GameFlowTest, EscapeIsTheBackButtonAndSpaceTapsTheMainButton) {
+    auto press = [&](engine::Key key) {
+        engine::Input::InjectKey(key, true);
+        Frame();
+        engine::Input::InjectKey(key, false);
+        Frame(2);
+    };
+    Chart("song01", "mixed.txt");
+    Start(true);
+    ASSERT_TRUE(Until([&] { return PrepareWnd::Exist() && Player() && Player()->EnterGameRotateComplete(); }));
+    Frame(10);
+    press(engine::Key::Space);
+    ASSERT_TRUE(Until([&] { return Player() && Player()->CanMove(); }, 10)) << "Space taps to play";
+    Frame(30);
+    press(engine::Key::Escape);
+    ASSERT_TRUE(Until([&] { return PauseWnd::Exist(); }, 30)) << "Escape pauses a run";
+    EXPECT_FALSE(Player()->CanMove());
+    Frame(30);
+    press(engine::Key::Escape);
+    ASSERT_TRUE(Until([&] { return !PauseWnd::Exist(); }, 60)) << "and continues from the pause screen";
+    steering->SetActive(true);
+    ASSERT_TRUE(Until([&] { return SettlementWnd::Exist(); }));
+    steering->SetActive(false);
+    Frame(150);
+    press(engine::Key::Escape);
+    ASSERT_TRUE(Until([&] { return SongListWnd::Exist() && !SettlementWnd::Exist(); }, 120))
+        << "the settlement goes back to the list";
+    Frame(60);
+    press(engine::Key::Escape);
+    EXPECT_FALSE(world->QuitRequested()) << "one press only asks";
+    press(engine::Key::Escape);
+    EXPECT_TRUE(world->QuitRequested()) << "the second quits";
+}
+
 TEST_F(GameFlowTest, AFullRunEndsInTheSettlementWithStarsAndCoinsStored) {
     Chart("song01", "mixed.txt");
     Start(true);
