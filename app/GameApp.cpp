@@ -142,6 +142,7 @@ engine::Routine GameApp::AfterStartUp() {
     while (!m_world.GetScene(TernGameLibs::HomeScene::kGameScene))
         co_await engine::NextFrame();
     m_gameLoaded = true;
+    m_gameSceneAt = TernGames::GlobalFunc::SecondsSinceStart();
     // The consent question comes once the first screen is up, never over the start-up screen.
     for (int frames = 0; TernGames::StartUpWnd::Exist() && frames < kConsentWaitFrames; ++frames)
         co_await engine::NextFrame();

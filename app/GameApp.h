@@ -33,6 +33,7 @@ public:
     bool GameSceneLoaded() const { return m_gameLoaded; }
     // Seconds since the process started at which the song list first took taps, or negative before that.
     double InteractiveAt() const { return m_interactiveAt; }
+    double GameSceneAt() const { return m_gameSceneAt; }
 
 private:
     static constexpr int kConsentWaitFrames = 60 * 30;
@@ -45,5 +46,6 @@ private:
     bool m_gameLoaded = false;
     std::string m_contentUrl;
     double m_interactiveAt = -1;
+    double m_gameSceneAt = -1;
     bool m_imports = false;
 };

@@ -78,7 +78,7 @@ int RunHeadlessGame(const GameOptions& o) {
 }
 
 // Frames on the real clock until the song list takes taps (30 s at most), then one JSON line.
-int ReportStartUp(engine::SdlApp& app, GameApp& game, const std::string& contentUrl) {
+int ReportStartUp(engine::SdlApp& app, GameApp& game, const std::string& contentUrl, double windowAt) {
     const double limit = TernGames::GlobalFunc::SecondsSinceStart() + 30;
     while (game.InteractiveAt() < 0 && TernGames::GlobalFunc::SecondsSinceStart() < limit && app.RunFrames(1)) {
     }
@@ -91,6 +91,8 @@ int ReportStartUp(engine::SdlApp& app, GameApp& game, const std::string& content
     }
     line["result"] = "interactive";
     line["startup_ms"] = std::lround(game.InteractiveAt() * 1000.0);
+    line["window_ms"] = std::lround(windowAt * 1000.0);
+    line["game_scene_ms"] = std::lround(game.GameSceneAt() * 1000.0);
     std::printf("%s\n", line.dump().c_str());
     return 0;
 }
@@ -139,6 +141,7 @@ int RunGame(const GameOptions& o) {
         h.headless = true;
         return RunHeadlessGame(h);
     }
+    const double windowAt = TernGames::GlobalFunc::SecondsSinceStart();
     auto text = engine::TtfTextBackend::Create();
     if (text) engine::ui::Text::SetBackend(text.get());
     int rc = 0;
@@ -158,7 +161,7 @@ int RunGame(const GameOptions& o) {
         if (driver) driver->SetConsentAnswer(o.allowTracking);
         if (driver && o.calibrate) driver->Calibrate();
         if (o.startupReport) {
-            rc = ReportStartUp(*app, game, o.contentUrl);
+            rc = ReportStartUp(*app, game, o.contentUrl, windowAt);
         } else if (!shot) {
             rc = app->Run();
             if (driver && driver->Stuck()) {
