@@ -93,6 +93,7 @@ int ReportStartUp(engine::SdlApp& app, GameApp& game, const std::string& content
     line["startup_ms"] = std::lround(game.InteractiveAt() * 1000.0);
     line["window_ms"] = std::lround(windowAt * 1000.0);
     line["game_scene_ms"] = std::lround(game.GameSceneAt() * 1000.0);
+    if (engine::World* world = engine::World::Current()) line["frames"] = world->Time().frameCount;
     std::printf("%s\n", line.dump().c_str());
     return 0;
 }
