@@ -26,6 +26,7 @@
 #include "game/level/GameManager.h"
 #include "game/resources/Const.h"
 #include "game/resources/SoundAssetManager.h"
+#include "game/resources/TextAssetManager.h"
 #include "game/shell/GlobalFunc.h"
 #include "game/shell/HomeScene.h"
 #include "game/shell/StartUpServices.h"
@@ -49,6 +50,8 @@ GameApp::GameApp(engine::World& world) : m_world(world) {}
 GameApp::~GameApp() {
     TernGames::AnalyticDataHelper::OnApplicationQuit();
     if (m_imports) TernGames::SongListWnd::SetImportingSongs({});
+    TernGameLibs::StartUpServices::Install(nullptr);
+    TernGameRes::TextAssetManager::UninstallAsTableSource();
 }
 
 void GameApp::Begin() {

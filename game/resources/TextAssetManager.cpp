@@ -93,4 +93,10 @@ void TextAssetManager::InstallAsTableSource() {
     });
 }
 
+void TextAssetManager::UninstallAsTableSource() {
+    TernGames::TableParser::SetTextAssetLoader({});
+    TernGames::TablePreloader::SetPreload({});
+    DestroyInstance();
+}
+
 } // namespace TernGameRes

@@ -30,6 +30,8 @@ public:
     static bool Delivered(const std::string& groupPath);
     // Makes the table reader and the start-up preload go through this manager.
     static void InstallAsTableSource();
+    // Back to the built-in tables, forgetting every text kept (the game is over).
+    static void UninstallAsTableSource();
 
     bool IsLoaded(const std::string& shortName) const { return mLoadedAssets.count(WithTxt(shortName)) > 0; }
 
