@@ -195,8 +195,9 @@ TEST_F(GameFlowTest, TheStartUpSceneReachesTheSongListWhateverTheServerDoes) {
         engine::Paths::SetDataFolder(data.Path());
         TernGameRes::ResmgrNative::DestroyInstance();
         tt::test::FaultServer server;
+        // The built-in manifests, so there is nothing to download (an empty list where the tree has none).
         for (const char* file : {"config/allver-1.ver.txt", "game-1.ver.txt", "resources.ver.txt"})
-            if (auto text = engine::ReadFile((shipped / file).string())) server.Serve(std::string("/") + file, *text);
+            server.Serve(std::string("/") + file, engine::ReadFile((shipped / file).string()).value_or("Ver:1\n"));
         if (c.kind == Silent)
             server.SetFault("/config/allver-1.ver.txt",
                             tt::test::FaultServer::Make(tt::test::FaultServer::Fault::StallBeforeHeaders));
