@@ -1,5 +1,6 @@
 #include "AnalyticsFixture.h"
 
+#include <future>
 #include <thread>
 
 #include "game/analytics/AnalyticHelper.h"
@@ -18,7 +19,10 @@ public:
         Join();
         const std::string answer = m_answers.empty() ? "available" : m_answers.front();
         if (!m_answers.empty()) m_answers.erase(m_answers.begin());
-        m_thread = std::thread([done, answer] { done(answer); });
+        m_thread = std::thread([done, answer, gate = m_gate] {
+            if (gate.valid()) gate.wait();
+            done(answer);
+        });
     }
     void FixDependencies(std::function<void()> done) override {
         ++fixes;
@@ -35,11 +39,22 @@ public:
     void Join() {
         if (m_thread.joinable()) m_thread.join();
     }
+    // Holds the next answers until Release, so a test can see a frame pass without one.
+    void Hold() {
+        m_release = std::promise<void>();
+        m_gate = m_release.get_future().share();
+    }
+    void Release() {
+        if (m_gate.valid()) m_release.set_value();
+        m_gate = {};
+    }
     int fixes = 0;
     std::vector<std::string> names;
 
 private:
     std::vector<std::string> m_answers;
+    std::promise<void> m_release;
+    std::shared_future<void> m_gate;
     std::thread m_thread;
 };
 
@@ -112,12 +127,14 @@ TEST_F(AnalyticHelperTest, GivenUAndPAreKeptAndUnpagedEventsGetNoPage) {
 TEST_F(AnalyticHelperTest, AnEventBeforeTheCloudIsReadyIsNotDeliveredLater) {
     auto cloud = std::make_unique<ThreadedCloud>(std::vector<std::string>{});
     ThreadedCloud* raw = cloud.get();
+    raw->Hold();
     AnalyticServices::SetCloud(std::move(cloud));
     AnalyticHelper::Instance()->Initialize();
     CloudSDKMgr::Instance();
     AnalyticHelper::FireEvent("early", std::nullopt, false, true);
     EXPECT_EQ(recorder->Find("early", "attribution").size(), 1u) << "attribution goes regardless";
-    Frame(); // Start asks; the answer comes on another thread
+    Frame(); // Start asks; the answer comes on another thread, after this frame
+    raw->Release();
     raw->Join();
     EXPECT_EQ(CloudSDKMgr::Status(), CloudStatus::INIT) << "answers are taken on the main thread only";
     Frame();

@@ -57,7 +57,7 @@ protected:
     // One frame: the network poll, then the manager, on the manual clock.
     void Frame(float dt = 0.02f) {
         auto& net = engine::WebRequestManager::Instance();
-        net.Wait(1);
+        net.Wait(20); // about one frame of real time, so a loaded machine still answers within the frames a case allows
         net.Poll();
         ResmgrNative::Instance().Update(dt);
         now += dt;

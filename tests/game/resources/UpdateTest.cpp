@@ -92,7 +92,7 @@ public:
                 server.Release();
                 releaseAt = -1;
             }
-            engine::WebRequestManager::Instance().Wait(1);
+            engine::WebRequestManager::Instance().Wait(20);
             world.RunFrames(1, 0.02);
         }
         return finished;
@@ -274,7 +274,7 @@ TEST_F(UpdateTest, ServedChartsAndSoundsLoadOnFirstUseAndFromTheCacheAfter) {
         NoteAssetManager::Instance().Preload({"song02"}, [&](int i) { notes.push_back(i); });
         SoundAssetManager::Instance().Preload({"Song02"}, [&](int i) { sounds.push_back(i); });
         for (int i = 0; i < 300 && (notes.empty() || sounds.empty()); ++i) {
-            engine::WebRequestManager::Instance().Wait(1);
+            engine::WebRequestManager::Instance().Wait(20);
             engine::WebRequestManager::Instance().Poll();
             ResmgrNative::Instance().Update(0.02f);
         }
