@@ -50,7 +50,7 @@ template <class Wait> Gaps Follow(engine::AudioSource& music, double seconds, Wa
         play += dt * rate;
         const bool heard = music.IsHeardSinceSeek();
         const double at = music.GetTime();
-        auto step = follower.Update(at, heard, music.GetLatency(), play, dt);
+        auto step = follower.Update(at, heard, music.GetLatency(), music.GetPace(), play, dt);
         if (heard && aligned && !step.seekTo) {
             const double gap = std::abs(at - play) * 1000;
             g.max = std::max(g.max, gap);

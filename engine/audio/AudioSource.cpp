@@ -141,6 +141,11 @@ bool AudioSource::IsHeardSinceSeek() const {
     return m_mixer->IsHeardSinceSeek(*m_voice);
 }
 
+double AudioSource::GetPace() const {
+    auto lock = m_mixer->Lock();
+    return m_mixer->HeardPace();
+}
+
 double AudioSource::GetLatency() const {
     auto lock = m_mixer->Lock();
     return m_mixer->PendingFrames() / m_mixer->GetFrequency();

@@ -54,6 +54,9 @@ public:
     // Whether the position since the last seek or start has reached the speaker yet; until then GetTime
     // holds at the position set.
     bool IsHeardSinceSeek() const;
+    // Seconds of the clip heard per second of the device's clock while playing: its output's real pace,
+    // which a device's buffer callbacks show may differ from the nominal rate (1 without such a clock).
+    double GetPace() const;
     // Seconds of output mixed but not yet heard: how long a position set now takes to be heard.
     double GetLatency() const;
 

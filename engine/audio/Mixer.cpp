@@ -40,6 +40,16 @@ constexpr double kStallSeconds = 0.01;
 constexpr double kRateSmoothing = kSmoothing * kSmoothing / (2 - kSmoothing);
 constexpr double kMaxPaceError = 0.1;
 
+// The gains of a line fitted by least squares through the first n callbacks since the model started. A
+// device's pace may be a few percent off its nominal rate; fitting the start instead of smoothing toward a
+// nominal pace finds it within a few callbacks, so the start has no lag that grows into a false stall.
+double StartSmoothing(int n) {
+    return 2.0 * (2 * n - 1) / (static_cast<double>(n) * (n + 1));
+}
+double StartRateSmoothing(int n) {
+    return 6.0 / (static_cast<double>(n) * (n + 1));
+}
+
 } // namespace
 
 void Mixer::SetClock(std::function<double()> clock, int latencyFrames) {
@@ -47,6 +57,7 @@ void Mixer::SetClock(std::function<double()> clock, int latencyFrames) {
     m_clock = std::move(clock);
     m_latencyFrames = std::max(0, latencyFrames);
     m_anchored = false;
+    m_fitted = 0;
     m_heardRate = m_frequency;
     m_heardFloor = static_cast<double>(m_mixedFrames);
 }
@@ -58,6 +69,10 @@ double Mixer::HeardOutputFrame() const {
     heard = std::clamp(heard, m_heardFloor, mixed);
     m_heardFloor = heard;
     return heard;
+}
+
+double Mixer::HeardPace() const {
+    return m_clock && m_anchored ? m_heardRate / m_frequency : 1.0;
 }
 
 double Mixer::PendingFrames() const {
@@ -98,14 +113,22 @@ void Mixer::Mix(float* out, int frames) {
         const double error = observed - predicted;
         if (!m_anchored || std::abs(error) > kStallSeconds * m_frequency) {
             m_anchorFrame = observed;
+            // A stall keeps the pace found; a start that is not yet settled fits it again from here.
+            if (m_fitted < kFitCallbacks) {
+                m_fitted = 1;
+                m_heardRate = m_frequency;
+            }
         } else {
             // An alpha-beta filter: the position, and the pace the device really plays at (a card's crystal,
             // or a driver that sleeps in whole milliseconds, is not exactly its nominal rate).
-            m_anchorFrame = predicted + error * kSmoothing;
+            m_fitted = std::min(m_fitted + 1, kFitCallbacks);
+            const double alpha = std::max(kSmoothing, StartSmoothing(m_fitted));
+            const double beta = std::max(kRateSmoothing, StartRateSmoothing(m_fitted));
+            m_anchorFrame = predicted + error * alpha;
             if (elapsed > 0)
                 m_heardRate =
-                    std::clamp(m_heardRate + kRateSmoothing * error / elapsed,
-                               m_frequency * (1 - kMaxPaceError), m_frequency * (1 + kMaxPaceError));
+                    std::clamp(m_heardRate + beta * error / elapsed, m_frequency * (1 - kMaxPaceError),
+                               m_frequency * (1 + kMaxPaceError));
         }
         m_anchorClock = now;
         m_anchored = true;

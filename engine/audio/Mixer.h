@@ -64,6 +64,8 @@ public:
     double PendingFrames() const;
     // Under Lock(): the output frame being heard now.
     double HeardOutputFrame() const;
+    // Under Lock(): output frames heard per second of the clock, over the nominal rate (1 without a clock).
+    double HeardPace() const;
     // Under Lock(): output frames mixed since the mixer was made.
     std::int64_t GetMixedFrames() const { return m_mixedFrames; }
 
@@ -79,6 +81,9 @@ private:
     std::function<double()> m_clock;
     double m_latencyFrames = 0;
     bool m_anchored = false;
+    // Callbacks the model has fitted since it started, up to the point where the steady smoothing takes over.
+    static constexpr int kFitCallbacks = 80;
+    int m_fitted = 0;
     double m_anchorClock = 0; // the model: output frame m_anchorFrame is heard at m_anchorClock
     double m_anchorFrame = 0;
     double m_heardRate = 0;          // output frames heard per second of the clock

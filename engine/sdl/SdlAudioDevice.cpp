@@ -1,6 +1,7 @@
 #include "engine/sdl/SdlAudioDevice.h"
 
 #include <SDL.h>
+#include <chrono>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -31,10 +32,11 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(int frequency, int bufferFr
         return nullptr;
     }
     device->m_bufferFrames = have.samples;
-    const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
-    // While a callback fills one buffer the device is still playing the one before it.
-    device->m_mixer->SetClock([ticks] { return static_cast<double>(SDL_GetPerformanceCounter()) / ticks; },
-                              have.samples);
+    // While a callback fills one buffer the device is still playing the one before it. The clock is the one
+    // the game's frame loop runs by, so the pace measured against it is the pace the game must follow.
+    device->m_mixer->SetClock(
+        [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); },
+        have.samples);
     Log::Info("SdlAudioDevice: " + std::to_string(have.freq) + " Hz, " + std::to_string(have.samples) +
               "-frame buffer on " + (SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?"));
     SDL_PauseAudioDevice(device->m_device, 0);

@@ -32,7 +32,7 @@ void MusicClockSync::Update() {
     const double target = static_cast<double>(gm->PassTime) + sinceStep +
                           static_cast<double>(TernGames::DataManager::AudioOffsetMs()) / 1000.0;
     const auto step = m_follower.Update(music->GetTime(), music->IsHeardSinceSeek(), music->GetLatency(),
-                                        target, world.Time().unscaledDeltaTime);
+                                        music->GetPace(), target, world.Time().unscaledDeltaTime);
     if (step.seekTo) music->SetTime(*step.seekTo);
     world.SetClockRate(step.rate);
 }

@@ -3,25 +3,34 @@
 #include <algorithm>
 #include <cmath>
 
-MusicFollower::Step MusicFollower::Update(double music, bool heard, double latency, double target,
+MusicFollower::Step MusicFollower::Update(double music, bool heard, double latency, double pace, double target,
                                           double dt) {
-    // Until the music's new position reaches the speaker there is nothing to follow.
-    if (!heard) return {};
+    pace = std::isfinite(pace) && pace > 0 ? pace : 1.0;
+    if (!heard) {
+        // Nothing of the music's new start has reached the speaker yet, so moving it now is silent: it starts
+        // where the play time will be when it is heard.
+        if (!m_aligned && !m_prerolled) {
+            m_prerolled = true;
+            return {pace, target + latency};
+        }
+        return {pace, {}};
+    }
     const double gap = music - target;
     if (!m_aligned) {
         m_aligned = true;
-        if (std::abs(gap) > kAlignGap) return {1.0, target + latency};
-        return {};
+        if (std::abs(gap) > kAlignGap) return {pace, target + latency};
+        return {pace, {}};
     }
     m_maxGap = std::max(m_maxGap, std::abs(gap));
-    if (std::abs(gap) > kStallGap) return {1.0, target + latency};
-    // The integral carries a steady difference of clocks (a device a little fast or slow), so the gap
-    // itself goes to zero.
-    const double bound = kMaxPaceChange / kIntegralGain;
+    if (std::abs(gap) > kStallGap) return {pace, target + latency};
+    // The device's pace is followed outright; the integral carries what is left of a steady difference of
+    // clocks (the device's against the game's, an estimate a little off), so the gap itself goes to zero.
+    const double bound = kMaxTrimChange / kIntegralGain;
     m_integral = std::clamp(m_integral + gap * std::max(dt, 0.0), -bound, bound);
-    return {1.0 + kIntegralGain * m_integral + std::clamp(kGain * gap, -kMaxRateChange, kMaxRateChange), {}};
+    return {pace + kIntegralGain * m_integral + std::clamp(kGain * gap, -kMaxRateChange, kMaxRateChange), {}};
 }
 
 void MusicFollower::Restart() {
     m_aligned = false;
+    m_prerolled = false;
 }

@@ -164,7 +164,7 @@ TEST_F(MusicClockTest, TheGameClockLeansTowardTheMusicAndSeeksItOnlyAfterAStall)
     sound->audioSource->Play();
     frames(3);
     EXPECT_GT(world->ClockRate(), 1.0) << "the game runs a little faster to catch the music up";
-    EXPECT_LE(world->ClockRate(), 1.0 + MusicFollower::kMaxRateChange + MusicFollower::kMaxPaceChange);
+    EXPECT_LE(world->ClockRate(), 1.0 + MusicFollower::kMaxRateChange + MusicFollower::kMaxTrimChange);
     auto* sync = gm->GetGameObject()->GetComponent<MusicClockSync>();
     ASSERT_NE(sync, nullptr);
     EXPECT_GT(sync->MaxGapMs(), 1.0);

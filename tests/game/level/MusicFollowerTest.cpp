@@ -10,13 +10,15 @@ constexpr double kFrame = 1.0 / 60;
 
 // A run on the manual clock against an output whose clock runs `speed` times real time: the music is heard
 // after `latency` seconds and then moves at the output's pace; the play time moves at the follower's rate.
+// `pace` is what the output reports of its own pace.
 struct FollowedRun {
     double speed = 1.0;
+    double pace = 1.0;
     double latency = 0.02;
     MusicFollower follower;
     double play = 0, music = 0, sinceSeek = 0, rate = 1.0;
     int seeks = 0;
-    double worstAfterStart = 0;
+    int audibleSeeks = 0; // seeks while the music was heard: the only ones a player could notice
 
     void Frame() {
         play += kFrame * rate;
@@ -24,10 +26,11 @@ struct FollowedRun {
         sinceSeek += kFrame;
         const bool heard = sinceSeek > latency;
         if (heard) music += (sinceSeek - std::max(before, latency)) * speed;
-        auto step = follower.Update(music, heard, latency, play, kFrame);
+        auto step = follower.Update(music, heard, latency, pace, play, kFrame);
         rate = step.rate;
         if (step.seekTo) {
             ++seeks;
+            if (heard) ++audibleSeeks;
             // The new position reads as set until the output's latency has played out, then moves on.
             music = *step.seekTo;
             sinceSeek = 0;
@@ -35,24 +38,36 @@ struct FollowedRun {
     }
 };
 
-TEST(MusicFollower, KeepsAFastOrSlowOutputWithinAMillisecondForTenMinutesWithoutSeeking) {
-    for (double speed : {1.001, 0.999}) {
+TEST(MusicFollower, KeepsAFastOrSlowOutputWithinAMillisecondForTenMinutesWithoutAnAudibleSeek) {
+    struct Case {
+        const char* what;
+        double speed, pace;
+    };
+    const Case cases[] = {
+        {"0.1% fast, its pace not reported", 1.001, 1.0},
+        {"0.1% slow, its pace not reported", 0.999, 1.0},
+        {"a driver sleeping in whole milliseconds, 3.6% fast, its pace measured", 1.036, 1.036},
+        {"3.6% fast, its pace measured 0.05% short", 1.036, 1.0355},
+        {"3% slow, its pace measured", 0.97, 0.97},
+    };
+    for (const Case& c : cases) {
         FollowedRun run;
-        run.speed = speed;
-        int frames = 0;
+        run.speed = c.speed;
+        run.pace = c.pace;
         double worst = 0;
-        for (; frames < 60 * 600; ++frames) {
+        for (int frame = 0; frame < 60 * 600; ++frame) {
             run.Frame();
-            if (frames > 60 * 5) worst = std::max(worst, std::abs(run.music - run.play));
+            if (frame > 60 * 5) worst = std::max(worst, std::abs(run.music - run.play));
         }
-        EXPECT_EQ(run.seeks, 1) << speed << ": the start is aligned once, then only the rate moves";
-        EXPECT_LT(worst * 1000, 1.0) << speed;
-        EXPECT_NEAR(run.rate, speed, 0.0002) << speed << ": the rate settles on the output's pace";
-        EXPECT_LT(run.follower.MaxGap() * 1000, 1.0) << speed;
+        EXPECT_EQ(run.seeks, 1) << c.what << ": the start is placed once before it is heard";
+        EXPECT_EQ(run.audibleSeeks, 0) << c.what;
+        EXPECT_LT(worst * 1000, 1.0) << c.what;
+        EXPECT_NEAR(run.rate, c.speed, 0.0002) << c.what << ": the rate settles on the output's pace";
+        EXPECT_LT(run.follower.MaxGap() * 1000, 1.0) << c.what << ": from the start";
     }
 }
 
-TEST(MusicFollower, SeeksOnlyAfterAStallAndAlignsAgainAfterAPause) {
+TEST(MusicFollower, SeeksOnlyAfterAStallAndPlacesTheMusicBeforeItIsHeardAfterAPauseOrARevive) {
     FollowedRun run;
     for (int i = 0; i < 600; ++i)
         run.Frame();
@@ -67,18 +82,38 @@ TEST(MusicFollower, SeeksOnlyAfterAStallAndAlignsAgainAfterAPause) {
     run.music -= 0.2;
     run.Frame();
     EXPECT_EQ(run.seeks, 2);
+    EXPECT_EQ(run.audibleSeeks, 1);
     for (int i = 0; i < 60; ++i)
         run.Frame();
     EXPECT_LT(std::abs(run.music - run.play), 0.001);
     EXPECT_NEAR(run.follower.MaxGap(), 0.2, 0.02);
-    // Paused and resumed from where it was mixed ahead: the new start is aligned at once.
-    run.follower.Restart();
-    run.music += 0.012;
-    run.sinceSeek = 0;
-    for (int i = 0; i < 5; ++i)
-        run.Frame();
-    EXPECT_EQ(run.seeks, 3);
-    EXPECT_LT(std::abs(run.music - run.play), 0.001);
+
+    struct Restart {
+        const char* what;
+        double musicMoves, playMoves; // where each stands on the (re)start against where they stopped
+    };
+    const Restart restarts[] = {
+        {"resumed from where it was mixed ahead", 0.012, 0.0},
+        {"resumed where it was heard", 0.0, 0.0},
+        {"revived three seconds back", -3.0, -3.0},
+        {"revived with the music left at its end", 40.0, -3.0},
+    };
+    for (const Restart& r : restarts) {
+        run.follower.Restart();
+        run.music += r.musicMoves;
+        run.play += r.playMoves;
+        run.sinceSeek = 0;
+        const int seeks = run.seeks;
+        double worst = 0;
+        for (int i = 0; i < 600; ++i) {
+            run.Frame();
+            if (run.sinceSeek > run.latency && run.seeks > seeks)
+                worst = std::max(worst, std::abs(run.music - run.play));
+        }
+        EXPECT_EQ(run.seeks, seeks + 1) << r.what << ": placed once, before it is heard";
+        EXPECT_EQ(run.audibleSeeks, 1) << r.what;
+        EXPECT_LT(worst * 1000, 1.0) << r.what << ": in step from the first heard frame";
+    }
 }
 
 } // namespace
