@@ -76,7 +76,8 @@ public:
         m_mixer->SetClock([this] { return now; }, kLatency);
     }
     // The frame really being heard now, by the card's steady clock since `start`.
-    double Truth() const { return start + (now - startClock) * 44100 - kLatency; }
+    double Truth() const { return start + (now - startClock) * 44100 * speed - kLatency; }
+    double speed = 1.0; // the card's real pace over its nominal rate
     void Callback() {
         out.resize(kBuffer * 2);
         m_mixer->Mix(out.data(), kBuffer);
@@ -87,69 +88,84 @@ public:
 };
 
 TEST(Mixer, HeardPositionFollowsACardWithJitteredCallbacksThroughAStallASeekAndAPause) {
-    ScriptedCard card;
-    AudioSource source(card);
-    source.SetClip(ConstantClip(0.1f, 44100 * 120));
-    source.Play();
-    std::uint32_t seed = 7;
-    auto jitter = [&] { // within +-1.5 ms
-        seed = seed * 1664525u + 1013904223u;
-        return (static_cast<double>(seed >> 8) / (1 << 24) - 0.5) * 0.003;
+    struct Case {
+        const char* what;
+        double speed;
     };
-    double lastOutput = 0, lastMusic = 0, worst = 0;
-    // Callbacks k from `from` to `to`, with the position read every 0.25 ms in between.
-    int timeline = 0; // the callback the card's current timeline began with
-    auto run = [&](int from, int to, int settle) {
-        for (int k = from; k < to; ++k) {
-            const double due = card.startClock + (k - timeline) * double(ScriptedCard::kBuffer) / 44100;
-            const double at = due + jitter();
-            for (; card.now < at; card.now += 0.00025) {
-                const double output = card.GetOutputTime() * 44100;
-                const double music = source.GetTime();
-                ASSERT_GE(output, lastOutput) << "the heard position never runs backward";
-                ASSERT_GE(music, lastMusic);
-                lastOutput = output;
-                lastMusic = music;
-                if (k - from > settle) worst = std::max(worst, std::abs(output - card.Truth()) / 44.1);
+    const Case cases[] = {
+        {"on its nominal rate", 1.0},
+        {"0.1% slow", 0.999},
+        {"a driver sleeping in whole milliseconds, 3.6% fast", 1.036},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedCard card;
+        card.speed = c.speed;
+        AudioSource source(card);
+        source.SetClip(ConstantClip(0.1f, 44100 * 120));
+        source.Play();
+        std::uint32_t seed = 7;
+        auto jitter = [&] { // within +-1.5 ms
+            seed = seed * 1664525u + 1013904223u;
+            return (static_cast<double>(seed >> 8) / (1 << 24) - 0.5) * 0.003;
+        };
+        double lastOutput = 0, lastMusic = 0, worst = 0;
+        // Callbacks k from `from` to `to`, with the position read every 0.25 ms in between.
+        int timeline = 0; // the callback the card's current timeline began with
+        auto run = [&](int from, int to, int settle) {
+            for (int k = from; k < to; ++k) {
+                const double due =
+                    card.startClock + (k - timeline) * double(ScriptedCard::kBuffer) / (44100 * c.speed);
+                const double at = due + jitter();
+                for (; card.now < at; card.now += 0.00025) {
+                    const double output = card.GetOutputTime() * 44100;
+                    const double music = source.GetTime();
+                    ASSERT_GE(output, lastOutput) << "the heard position never runs backward";
+                    ASSERT_GE(music, lastMusic);
+                    lastOutput = output;
+                    lastMusic = music;
+                    if (k - from > settle) worst = std::max(worst, std::abs(output - card.Truth()) / 44.1);
+                }
+                card.now = std::max(card.now, at);
+                card.Callback();
             }
-            card.now = std::max(card.now, at);
-            card.Callback();
-        }
-    };
-    run(0, 400, 60);
-    EXPECT_LT(worst, 1.0) << "ms off the card's own clock, with callbacks jittered by 1.5 ms";
+        };
+        run(0, 400, 20);
+        EXPECT_LT(worst, 1.0) << "ms off the card's own clock from the twentieth callback, jittered by 1.5 ms";
+        EXPECT_NEAR(source.GetPace(), c.speed, 0.0005) << "the card's real pace is found";
 
-    // A stall: no callback for 200 ms. The position stops at what was mixed, then picks up the card's
-    // new timeline.
-    const double mixed = static_cast<double>(400 * ScriptedCard::kBuffer);
-    card.now += 0.2;
-    EXPECT_LE(card.GetOutputTime() * 44100, mixed);
-    // The card starts again with its latency's worth of silence ahead of the next buffer.
-    card.startClock = card.now;
-    card.start = mixed;
-    timeline = 400;
-    worst = 0;
-    run(400, 800, 60);
-    EXPECT_LT(worst, 1.0) << "ms, after the stall";
+        // A stall: no callback for 200 ms. The position stops at what was mixed, then picks up the card's
+        // new timeline.
+        const double mixed = static_cast<double>(400 * ScriptedCard::kBuffer);
+        card.now += 0.2;
+        EXPECT_LE(card.GetOutputTime() * 44100, mixed);
+        // The card starts again with its latency's worth of silence ahead of the next buffer.
+        card.startClock = card.now;
+        card.start = mixed;
+        timeline = 400;
+        worst = 0;
+        run(400, 800, 8);
+        EXPECT_LT(worst, 1.0) << "ms, after the stall, which keeps the pace found";
 
-    // A seek holds at the new position until it is heard, then moves on from it.
-    source.SetTime(30.0);
-    lastMusic = 30.0;
-    EXPECT_EQ(source.GetTime(), 30.0);
-    EXPECT_FALSE(source.IsHeardSinceSeek());
-    run(800, 810, 1000);
-    EXPECT_TRUE(source.IsHeardSinceSeek());
-    EXPECT_GT(source.GetTime(), 30.0);
-    EXPECT_LT(source.GetTime(), 30.0 + 10 * 512.0 / 44100);
+        // A seek holds at the new position until it is heard, then moves on from it.
+        source.SetTime(30.0);
+        lastMusic = 30.0;
+        EXPECT_EQ(source.GetTime(), 30.0);
+        EXPECT_FALSE(source.IsHeardSinceSeek());
+        run(800, 810, 1000);
+        EXPECT_TRUE(source.IsHeardSinceSeek());
+        EXPECT_GT(source.GetTime(), 30.0);
+        EXPECT_LT(source.GetTime(), 30.0 + 10 * 512.0 / 44100);
 
-    // A pause keeps the position heard, not the one mixed ahead of it, and play resumes there.
-    const double heard = source.GetTime();
-    source.Pause();
-    EXPECT_NEAR(source.GetTime(), heard, 1.0 / 44100);
-    card.now += 1.0;
-    EXPECT_NEAR(source.GetTime(), heard, 1.0 / 44100);
-    source.Play();
-    EXPECT_NEAR(source.GetTime(), heard, 1.0 / 44100);
+        // A pause keeps the position heard, not the one mixed ahead of it, and play resumes there.
+        const double heard = source.GetTime();
+        source.Pause();
+        EXPECT_NEAR(source.GetTime(), heard, 1.0 / 44100);
+        card.now += 1.0;
+        EXPECT_NEAR(source.GetTime(), heard, 1.0 / 44100);
+        source.Play();
+        EXPECT_NEAR(source.GetTime(), heard, 1.0 / 44100);
+    }
 }
 
 TEST(Mixer, StereoClipsKeepTheirSidesAndMonoOutputsAverage) {
