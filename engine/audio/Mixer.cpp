@@ -59,20 +59,21 @@ void Mixer::SetClock(std::function<double()> clock, int latencyFrames) {
     m_anchored = false;
     m_fitted = 0;
     m_heardRate = m_frequency;
+    m_lineRate = m_frequency;
     m_heardFloor = static_cast<double>(m_mixedFrames);
 }
 
 double Mixer::HeardOutputFrame() const {
     const auto mixed = static_cast<double>(m_mixedFrames);
     if (!m_clock || !m_anchored) return mixed;
-    double heard = m_anchorFrame + (m_clock() - m_anchorClock) * m_heardRate;
+    double heard = m_lineFrame + (m_clock() - m_anchorClock) * m_lineRate;
     heard = std::clamp(heard, m_heardFloor, mixed);
     m_heardFloor = heard;
     return heard;
 }
 
 double Mixer::HeardPace() const {
-    return m_clock && m_anchored ? m_heardRate / m_frequency : 1.0;
+    return m_clock && m_anchored ? m_lineRate / m_frequency : 1.0;
 }
 
 double Mixer::PendingFrames() const {
@@ -111,7 +112,10 @@ void Mixer::Mix(float* out, int frames) {
         const double elapsed = now - m_anchorClock;
         const double predicted = m_anchorFrame + elapsed * m_heardRate;
         const double error = observed - predicted;
-        if (!m_anchored || std::abs(error) > kStallSeconds * m_frequency) {
+        // Where the answered line stands now, before the model moves (answers are clamped from it).
+        const double answered = m_lineFrame + elapsed * m_lineRate;
+        const bool restart = !m_anchored || std::abs(error) > kStallSeconds * m_frequency;
+        if (restart) {
             m_anchorFrame = observed;
             // A stall keeps the pace found; a start that is not yet settled fits it again from here.
             if (m_fitted < kFitCallbacks) {
@@ -132,6 +136,14 @@ void Mixer::Mix(float* out, int frames) {
         }
         m_anchorClock = now;
         m_anchored = true;
+        // The answer does not jump to the model's corrected position: it bends toward where the model will be
+        // by the next callback, so the heard position moves smoothly and its rate is the pace a follower must
+        // keep. After a stall it restarts on the model (and holds, not running backward, until it is there).
+        const double interval = static_cast<double>(frames) / m_heardRate;
+        m_lineFrame = restart ? m_anchorFrame : answered;
+        m_lineRate = restart ? m_heardRate
+                             : std::clamp((m_anchorFrame + m_heardRate * interval - answered) / interval,
+                                          m_frequency * (1 - kMaxPaceError), m_frequency * (1 + kMaxPaceError));
     }
     m_mixedFrames += frames;
 }

@@ -64,7 +64,8 @@ public:
     double PendingFrames() const;
     // Under Lock(): the output frame being heard now.
     double HeardOutputFrame() const;
-    // Under Lock(): output frames heard per second of the clock, over the nominal rate (1 without a clock).
+    // Under Lock(): how fast the heard position moves now, in output frames per second of the clock over the
+    // nominal rate (1 without a clock): the device's pace with the model's own small corrections.
     double HeardPace() const;
     // Under Lock(): output frames mixed since the mixer was made.
     std::int64_t GetMixedFrames() const { return m_mixedFrames; }
@@ -87,6 +88,8 @@ private:
     double m_anchorClock = 0; // the model: output frame m_anchorFrame is heard at m_anchorClock
     double m_anchorFrame = 0;
     double m_heardRate = 0;          // output frames heard per second of the clock
+    double m_lineFrame = 0;          // the answer: output frame m_lineFrame at m_anchorClock...
+    double m_lineRate = 0;           // ...moving at this many frames per second
     mutable double m_heardFloor = 0; // the last heard position answered, so it never runs backward
 };
 
