@@ -141,9 +141,10 @@ void Mixer::Mix(float* out, int frames) {
         // keep. After a stall it restarts on the model (and holds, not running backward, until it is there).
         const double interval = static_cast<double>(frames) / m_heardRate;
         m_lineFrame = restart ? m_anchorFrame : answered;
-        m_lineRate = restart ? m_heardRate
-                             : std::clamp((m_anchorFrame + m_heardRate * interval - answered) / interval,
-                                          m_frequency * (1 - kMaxPaceError), m_frequency * (1 + kMaxPaceError));
+        m_lineRate = restart
+                         ? m_heardRate
+                         : std::clamp((m_anchorFrame + m_heardRate * interval - answered) / interval,
+                                      m_frequency * (1 - kMaxPaceError), m_frequency * (1 + kMaxPaceError));
     }
     m_mixedFrames += frames;
 }

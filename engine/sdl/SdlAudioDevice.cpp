@@ -35,7 +35,9 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(int frequency, int bufferFr
     // While a callback fills one buffer the device is still playing the one before it. The clock is the one
     // the game's frame loop runs by, so the pace measured against it is the pace the game must follow.
     device->m_mixer->SetClock(
-        [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); },
+        [] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        },
         have.samples);
     Log::Info("SdlAudioDevice: " + std::to_string(have.freq) + " Hz, " + std::to_string(have.samples) +
               "-frame buffer on " + (SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?"));

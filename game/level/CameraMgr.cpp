@@ -81,6 +81,10 @@ void CMCamera::LateUpdate() {
     engine::GameObject* target = m_target.Get();
     if (!target) return;
     glm::vec3 tp = target->GetTransform().GetPosition();
+    // The camera goes with the drawn runner, which leads the judged one by the visual offset.
+    if (GameManager* gm = GameManager::TryInstance())
+        if (IPlayer* player = PlayerMgr::Instance().CurrentPlayer())
+            tp += player->GetTransform().Forward() * static_cast<float>(gm->DrawnLead);
     float dt = static_cast<float>(GetWorld().Time().deltaTime);
     if (!m_snapped || m_xDamping <= 0.f) {
         m_smoothX = tp.x;

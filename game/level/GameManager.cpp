@@ -433,6 +433,7 @@ void GameManager::ClearDataEndGame() {
     RemoveUpdateAction(engine::Action::Bind(this, &GameManager::CheckRingData));
     RingDataArray.clear();
     PassTime = 0;
+    DrawnLead = 0;
     m_ringDataIndex = 0;
     m_ringDataNextIndex = 0;
     m_stepActionList.clear();

@@ -60,6 +60,9 @@ public:
     std::optional<std::string> SongNoteAsset;
     // Summed every step for the whole song: a float would drift from the music by a millisecond a minute.
     double PassTime = 0;
+    // How far ahead of the runner's judged place (along its forward) the runner and the camera are drawn:
+    // the player's visual offset as road distance, eased in while the runner moves (MusicClockSync).
+    double DrawnLead = 0;
     ::RingDataArray RingDataArray;
 
     void InitData();

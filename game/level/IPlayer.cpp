@@ -42,6 +42,7 @@ float IPlayer::Dt() const {
 
 void IPlayer::Awake() {
     GetWorld().DontDestroyOnLoad(GetGameObject());
+    if (engine::Transform* model = ModelTs()) m_modelRest = model->GetLocalPosition();
     if (engine::Animator* a = m_animator.Get())
         if (GameManager* gm = GM()) a->SetFloat(AnimationName::RunSpeed, gm->RunSpeed);
 }
@@ -85,6 +86,16 @@ void IPlayer::SetHitEffectPos() {
     go->GetTransform().SetRotation(engine::Transform::AngleAxis(180.f, {0, 1, 0}) *
                                    GetTransform().GetRotation());
     m_hitEffect.Reset(go->GetComponent<HitEffect>());
+    m_hitEffectRest = go->GetTransform().GetLocalPosition();
+}
+
+void IPlayer::LateUpdate() {
+    // What is drawn of the runner leads its trigger volume by the visual offset; contacts stay where they
+    // are.
+    GameManager* gm = GM();
+    const glm::vec3 lead(0.f, 0.f, gm ? static_cast<float>(gm->DrawnLead) : 0.f);
+    if (engine::Transform* model = ModelTs()) model->SetLocalPosition(m_modelRest + lead);
+    if (HitEffect* hit = m_hitEffect.Get()) hit->GetTransform().SetLocalPosition(m_hitEffectRest + lead);
 }
 
 void IPlayer::InitInGame() {

@@ -65,6 +65,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void LateUpdate() override;
     void OnDestroy() override;
     void OnTriggerEnter(engine::Collider& other) override;
 
@@ -97,6 +98,9 @@ private:
     float m_flyGravity = 0;
     bool m_animLanded = false;
     engine::Ref<HitEffect> m_hitEffect;
+    // Where the model and the hit ring sit on the runner without a drawn lead.
+    glm::vec3 m_modelRest{0.f};
+    glm::vec3 m_hitEffectRest{0.f};
     bool m_invincible = false;
     bool m_canMove = false;
     float m_verticalSpeed = 0;

@@ -11,7 +11,20 @@
 #include "game/level/PlayerMgr.h"
 #include "game/shell/SoundManager.h"
 
+void MusicClockSync::UpdateDrawnLead() {
+    GameManager* gm = GameManager::TryInstance();
+    if (!gm) return;
+    const double speed = gm->ForwardSpeed();
+    const double moved = std::abs(gm->PassTime - m_leadPassTime) * speed;
+    m_leadPassTime = gm->PassTime;
+    if (!gm->IsInGame || !std::isfinite(moved)) return;
+    const double target = speed * static_cast<double>(TernGames::DataManager::VisualOffsetMs()) / 1000.0;
+    const double step = kLeadEase * moved;
+    gm->DrawnLead = std::clamp(target, gm->DrawnLead - step, gm->DrawnLead + step);
+}
+
 void MusicClockSync::Update() {
+    UpdateDrawnLead();
     engine::World& world = GetWorld();
     GameManager* gm = GameManager::TryInstance();
     auto* sound = TernGameLibs::SoundManager::TryInstance();

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-MusicFollower::Step MusicFollower::Update(double music, bool heard, double latency, double pace, double target,
-                                          double dt) {
+MusicFollower::Step MusicFollower::Update(double music, bool heard, double latency, double pace,
+                                          double target, double dt) {
     pace = std::isfinite(pace) && pace > 0 ? pace : 1.0;
     if (!heard) {
         // Nothing of the music's new start has reached the speaker yet, so moving it now is silent: it starts

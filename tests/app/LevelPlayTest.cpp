@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -53,6 +54,10 @@ protected:
         float progress = 0;
     };
 
+    // The profile's visual offset for the next Play, and a look at every frame as it is drawn.
+    float visualOffsetMs = 0;
+    std::function<void()> drawn;
+
     // Plays a fixture chart; `each` runs after every fixed step's contacts.
     Run Play(const std::string& fixture, float bpm, bool steer, int maxRevives = 1,
              const std::function<void(LevelSession&)>& each = {}) {
@@ -61,6 +66,8 @@ protected:
         Run run;
         engine::World world;
         GameBoot boot(world, {});
+        TernGames::DataManager::SetVisualOffsetMs(visualOffsetMs);
+        if (drawn) world.onRender.Add([&] { drawn(); });
         LevelSession session(world, {.chartText = text.value_or(""),
                                      .bpm = bpm,
                                      .maxRevives = maxRevives,
@@ -136,6 +143,59 @@ TEST_F(LevelPlayTest, TheSameChartAndInputGiveTheSameRun) {
     EXPECT_EQ(a.hash, b.hash);
     Run c = Play("mixed.txt", 130.f, true);
     EXPECT_NE(a.hash, c.hash);
+}
+
+TEST_F(LevelPlayTest, TheVisualOffsetMovesWhatIsDrawnAndNeverWhatIsJudged) {
+    struct Drawn {
+        double passTime, runner, camera;
+    };
+    auto play = [&](float offsetMs, std::vector<Drawn>& frames) {
+        visualOffsetMs = offsetMs;
+        drawn = [&] {
+            GameManager* gm = GameManager::TryInstance();
+            IPlayer* p = PlayerMgr::Instance().CurrentPlayer();
+            ::CMCamera* rig = CameraMgr::Instance().CMCamera();
+            if (!gm || !gm->IsInGame || !p || !p->CanMove() || !p->ModelTs() || !rig) return;
+            frames.push_back(
+                {gm->PassTime, p->ModelTs()->GetPosition().z, rig->GetTransform().GetPosition().z});
+        };
+        Run run = Play("straight.txt", 120.f, false, 0);
+        drawn = {};
+        visualOffsetMs = 0;
+        return run;
+    };
+    // Where the undelayed run drew the runner and the camera at a play time (they move straight on).
+    auto at = [](const std::vector<Drawn>& frames, double t, double Drawn::*what) {
+        for (size_t i = 1; i < frames.size(); ++i)
+            if (frames[i].passTime >= t && frames[i - 1].passTime <= t &&
+                frames[i].passTime > frames[i - 1].passTime)
+                return frames[i - 1].*what + (frames[i].*what - frames[i - 1].*what) *
+                                                 (t - frames[i - 1].passTime) /
+                                                 (frames[i].passTime - frames[i - 1].passTime);
+        return std::nan("");
+    };
+    std::vector<Drawn> plain;
+    const Run a = play(0.f, plain);
+    ASSERT_TRUE(a.finished);
+    for (float offsetMs : {60.f, -40.f}) {
+        std::vector<Drawn> shifted;
+        const Run b = play(offsetMs, shifted);
+        EXPECT_EQ(b.hash, a.hash) << offsetMs
+                                  << ": the runner's volume, and so every contact, is where it was";
+        EXPECT_EQ(b.hits, a.hits) << offsetMs;
+        EXPECT_EQ(b.finished, a.finished) << offsetMs;
+        int compared = 0;
+        for (const Drawn& d : shifted) {
+            const double later = d.passTime + offsetMs / 1000.0;
+            if (d.passTime < 1.0 || later > plain.back().passTime) continue; // past the eased start
+            const double runner = at(plain, later, &Drawn::runner);
+            if (std::isnan(runner)) continue;
+            EXPECT_NEAR(d.runner, runner, 1e-3) << offsetMs << " ms, drawn at play time " << d.passTime;
+            EXPECT_NEAR(d.camera, at(plain, later, &Drawn::camera), 1e-3) << offsetMs << " ms";
+            ++compared;
+        }
+        EXPECT_GT(compared, 60) << offsetMs;
+    }
 }
 
 } // namespace

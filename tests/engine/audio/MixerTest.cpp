@@ -131,8 +131,10 @@ TEST(Mixer, HeardPositionFollowsACardWithJitteredCallbacksThroughAStallASeekAndA
             }
         };
         run(0, 400, 20);
-        EXPECT_LT(worst, 1.0) << "ms off the card's own clock from the twentieth callback, jittered by 1.5 ms";
-        EXPECT_NEAR(source.GetPace(), c.speed, 0.003) << "the card's real pace is found, give or take the jitter";
+        EXPECT_LT(worst, 1.0)
+            << "ms off the card's own clock from the twentieth callback, jittered by 1.5 ms";
+        EXPECT_NEAR(source.GetPace(), c.speed, 0.003)
+            << "the card's real pace is found, give or take the jitter";
 
         // A stall: no callback for 200 ms. The position stops at what was mixed, then picks up the card's
         // new timeline.
