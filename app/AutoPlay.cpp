@@ -16,9 +16,9 @@
 #include "game/level/PlayerMgr.h"
 #include "game/shell/LatencyCalibration.h"
 #include "game/ui/CalibrationWnd.h"
+#include "game/ui/ConsentWnd.h"
 #include "game/ui/PauseWnd.h"
 #include "game/ui/PlayCurrBtn.h"
-#include "game/ui/ConsentWnd.h"
 #include "game/ui/PointerTap.h"
 #include "game/ui/PrepareWnd.h"
 #include "game/ui/ReviveWnd.h"
@@ -48,7 +48,8 @@ bool Tappable(engine::GameObject* go) {
 
 AutoPlay::AutoPlay(engine::World& world, ScriptedSteering& steering, int songs, std::FILE* out,
                    double songLimit)
-    : m_world(world), m_steering(steering), m_songs(songs < 1 ? 1 : songs), m_out(out), m_songLimit(songLimit) {
+    : m_world(world), m_steering(steering), m_songs(songs < 1 ? 1 : songs), m_out(out),
+      m_songLimit(songLimit) {
     m_hook = engine::Action([this] { OnFrame(); });
     m_world.onLateFrame.Add(m_hook);
 }
@@ -73,8 +74,7 @@ void AutoPlay::OnFrame() {
     GameManager* gm = GameManager::TryInstance();
     IPlayer* player = PlayerMgr::Instance().CurrentPlayer();
     // Steer only while the run moves; the finger lifts for the screens.
-    m_steering.SetActive(gm && gm->IsInGame && player && player->CanMove() &&
-                         !TernGames::ReviveWnd::Exist());
+    m_steering.SetActive(gm && gm->IsInGame && player && player->CanMove() && !TernGames::ReviveWnd::Exist());
     if (m_done || m_stuck) return;
     const double now = m_world.Time().time;
     if (m_songSince < 0) m_songSince = now;
@@ -191,11 +191,11 @@ bool AutoPlay::DriveCalibration() {
             m_calibrate = Calibration::Close;
             return true;
         }
-        // The click should count the given time after each beat is heard. It comes with the lift, a frame
-        // after the press, so the press goes on the frame nearest to a frame before that.
+        // The tap should count the given time after each beat is heard. The finger lands with the next
+        // frame's input, so the press is queued on the frame nearest to a frame before that.
         const double heard = wnd->MusicTime();
         const double due = CalibrationWnd::FirstBeat() + m_nextBeat * CalibrationWnd::BeatSeconds() +
-                           m_calibrateLateMs / 1000.0 - 1.5 * m_world.Time().deltaTime;
+                           m_calibrateLateMs / 1000.0 - 0.5 * m_world.Time().deltaTime;
         if (m_nextBeat < TernGameLibs::LatencyCalibration::kBeats && heard >= due &&
             PointerTap::Press(wnd->Control("TapArea")))
             ++m_nextBeat;

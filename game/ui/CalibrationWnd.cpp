@@ -66,15 +66,19 @@ std::shared_ptr<const engine::AudioClip> CalibrationWnd::ClickTrack() {
 }
 
 bool CalibrationWnd::OnOpen() {
-    auto hook = [this](const char* name, void (CalibrationWnd::*fn)(engine::ui::PointerEventData&)) {
-        if (engine::GameObject* go = Control(name))
-            EventTriggerListener::Get(go)->onPointerClick.Add(
-                WindowCallback<CalibrationWnd>::Pointer(this, fn));
-        else
+    auto hook = [this](const char* name, void (CalibrationWnd::*fn)(engine::ui::PointerEventData&),
+                       bool onDown = false) {
+        if (engine::GameObject* go = Control(name)) {
+            EventTriggerListener* events = EventTriggerListener::Get(go);
+            (onDown ? events->onPointerDown : events->onPointerClick)
+                .Add(WindowCallback<CalibrationWnd>::Pointer(this, fn));
+        } else {
             GameLog::Error(std::string("CalibrationWnd: no ") + name);
+        }
     };
     hook("StartBtn", &CalibrationWnd::OnStartBtn);
-    hook("TapArea", &CalibrationWnd::OnTapArea);
+    // A tap on the beat is when the finger lands; the lift comes however long it stays down later.
+    hook("TapArea", &CalibrationWnd::OnTapArea, true);
     hook("MinusBtn", &CalibrationWnd::OnMinusBtn);
     hook("PlusBtn", &CalibrationWnd::OnPlusBtn);
     hook("CloseBtn", &CalibrationWnd::OnCloseBtn);

@@ -341,7 +341,8 @@ TEST_F(GameFlowTest, PauseContinueAndBack) {
 TEST_F(GameFlowTest, LeavingTheAppMidRunPausesItAsThePauseButtonWouldAndMutesEverything) {
     Chart("song01", "mixed.txt");
     Start(true);
-    ASSERT_TRUE(Until([&] { return PrepareWnd::Exist() && Player() && Player()->EnterGameRotateComplete(); }));
+    ASSERT_TRUE(
+        Until([&] { return PrepareWnd::Exist() && Player() && Player()->EnterGameRotateComplete(); }));
     engine::AudioDevice& device = engine::AudioDevice::Current();
     // Before the run starts there is nothing to pause; the sound is muted all the same.
     world->SetApplicationPaused(true);
@@ -503,12 +504,15 @@ TEST_F(GameFlowTest, ACharacterWithoutItsTemplateEndsTheLoadInsteadOfWaiting) {
             Start(firstStart);
         } else {
             // The first failure's hint has gone.
-            ASSERT_TRUE(Until([&] { return !HintBoxWnd::Exist() || HintBoxWnd::Instance()->LineCount() == 0; }));
+            ASSERT_TRUE(
+                Until([&] { return !HintBoxWnd::Exist() || HintBoxWnd::Instance()->LineCount() == 0; }));
             Gm()->InitCurrentSongData(SongDataManager::Instance().GetItem(1002));
         }
-        ASSERT_TRUE(Until([&] { return HintBoxWnd::Exist() && HintBoxWnd::Instance()->LineCount() > 0; }, 600));
+        ASSERT_TRUE(
+            Until([&] { return HintBoxWnd::Exist() && HintBoxWnd::Instance()->LineCount() > 0; }, 600));
         EXPECT_EQ(HintBoxWnd::Instance()->LineTexts().front(), "Request failed, please try later");
-        ASSERT_TRUE(Until([&] { return SongListWnd::Exist() && !Gm()->IsInGame && !Gm()->IsLoadAndEnterGame(); }, 120));
+        ASSERT_TRUE(Until(
+            [&] { return SongListWnd::Exist() && !Gm()->IsInGame && !Gm()->IsLoadAndEnterGame(); }, 120));
         EXPECT_FALSE(StartUpWnd::Exist());
         EXPECT_FALSE(LoadingWnd::Exist() && LoadingWnd::Instance()->Visible());
         EXPECT_FALSE(PrepareWnd::Exist());
@@ -554,7 +558,8 @@ TEST_F(GameFlowTest, AutoplayPlaysSongsThroughTheRealButtons) {
     autoplay.onLine = [&](const std::string& l) { lines.push_back(l); };
     ASSERT_TRUE(Until([&] { return autoplay.Done(); }, 60 * 120));
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], R"({"coins":200,"result":"finished","revives":0,"song_id":1001,"stars":3,"sync_max_ms":0.0})");
+    EXPECT_EQ(lines[0],
+              R"({"coins":200,"result":"finished","revives":0,"song_id":1001,"stars":3,"sync_max_ms":0.0})");
     EXPECT_NE(lines[1].find(R"("song_id":1002)"), std::string::npos);
     EXPECT_TRUE(world->QuitRequested());
 }
@@ -598,6 +603,23 @@ TEST_F(GameFlowTest, AutoplayCalibratesFromTheSongListAndTheOffsetsPersist) {
     ASSERT_TRUE(Tap(Child<CalibrationWnd>("PlusBtn")));
     EXPECT_EQ(DataManager::VisualOffsetMs(), 2 * CalibrationWnd::kVisualStepMs);
     EXPECT_EQ(engine::Prefs().GetFloat(DataManager::kVisualOffsetMs, 0.f), 2 * CalibrationWnd::kVisualStepMs);
+
+    // Tapped by hand, each finger held down a tenth of a second: a tap counts when the finger lands (50 ms
+    // after each click here), not when it lifts.
+    ASSERT_TRUE(Tap(Child<CalibrationWnd>("StartBtn")));
+    CalibrationWnd* wnd = CalibrationWnd::Instance();
+    for (int beat = 0; beat < TernGameLibs::LatencyCalibration::kBeats; ++beat) {
+        const double due = CalibrationWnd::FirstBeat() + beat * CalibrationWnd::BeatSeconds() + 0.05;
+        ASSERT_TRUE(Until([&] { return wnd->MusicTime() >= due - 0.5 / 60; }, 600));
+        ASSERT_TRUE(PointerTap::Press(Child<CalibrationWnd>("TapArea")));
+        Frame(6);
+        PointerTap::Release();
+        Frame();
+    }
+    ASSERT_TRUE(Until([&] { return !wnd->IsRunning() && wnd->LastResult(); }, 600));
+    EXPECT_TRUE(wnd->LastResult()->accepted);
+    EXPECT_NEAR(wnd->LastResult()->offsetMs, 50.0, 1000.0 / 120);
+    EXPECT_NEAR(DataManager::AudioOffsetMs(), 50.f, 1000.f / 120);
     ASSERT_TRUE(Tap(Child<CalibrationWnd>("CloseBtn")));
     EXPECT_TRUE(Until([&] { return !CalibrationWnd::Exist(); }));
 }
@@ -686,7 +708,8 @@ TEST_F(GameFlowTest, ASongThatNeverLoadsEndsTheAutoplayAtItsLimit) {
     song->File = "remote_song";
     TernGameRes::SoundAssetManager::Instance().SetRemoteFetch(
         [&](const std::string&, const std::string&, TernGameRes::ProgressCallback onProgress, auto) {
-            if (onProgress) onProgress(0.5f); // the level's load reports progress; the list's preview does not
+            if (onProgress)
+                onProgress(0.5f); // the level's load reports progress; the list's preview does not
         });
     Start(false);
     AutoPlay stuck(*world, *steering, 1, nullptr, 20.0);
