@@ -195,7 +195,7 @@ bool AutoPlay::DriveCalibration() {
         // frame's input, so the press is queued on the frame nearest to a frame before that.
         const double heard = wnd->MusicTime();
         const double due = CalibrationWnd::FirstBeat() + m_nextBeat * CalibrationWnd::BeatSeconds() +
-                           m_calibrateLateMs / 1000.0 - 0.5 * m_world.Time().deltaTime;
+                           m_calibrateLateMs / 1000.0;
         if (m_nextBeat < TernGameLibs::LatencyCalibration::kBeats && heard >= due &&
             PointerTap::Press(wnd->Control("TapArea")))
             ++m_nextBeat;

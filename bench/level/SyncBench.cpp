@@ -2,15 +2,19 @@
 // game clock: through SDL's output (dummy driver, real time) and through the silent device (game time).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <thread>
+#include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/sdl/SdlAudioDevice.h"
 #include "game/level/MusicFollower.h"
+#include "game/shell/LatencyCalibration.h"
 
 namespace {
 
@@ -33,6 +37,7 @@ std::shared_ptr<engine::AudioClip> LongSong(double seconds) {
 
 struct Gaps {
     double max = 0, sum = 0;
+    double stallMax = 0; // the gap on the frames a stall was seen, before its seek
     long count = 0;
     int seeks = 0;
 };
@@ -58,6 +63,7 @@ template <class Wait> Gaps Follow(engine::AudioSource& music, double seconds, Wa
             ++g.count;
         }
         if (heard && !step.seekTo) aligned = true;
+        if (heard && aligned && step.seekTo) g.stallMax = std::max(g.stallMax, std::abs(at - play) * 1000);
         if (step.seekTo) {
             music.SetTime(*step.seekTo);
             ++g.seeks;
@@ -71,6 +77,7 @@ void Report(benchmark::State& state, const Gaps& g) {
     state.counters["max_gap_ms"] = g.max;
     state.counters["mean_gap_ms"] = g.count ? g.sum / g.count : 0;
     state.counters["seeks"] = g.seeks;
+    state.counters["stall_gap_ms"] = g.stallMax;
 }
 
 void BM_SyncSilentDevice(benchmark::State& state) {
@@ -118,6 +125,99 @@ BENCHMARK(BM_SyncSdlDummyDriver)
     ->Arg(std::getenv("TT_SYNC_SECONDS") ? std::atoi(std::getenv("TT_SYNC_SECONDS")) : 600)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The latency calibration against an output with 80 ms the device does not report (headphones): a player
+// taps when each click reaches the ear, give or take 10 ms, at a moment the game sees on its next frame; the
+// window's rule (the tap at the heard position, less half a frame) gives the offset.
+constexpr double kSyntheticLatency = 0.080;
+constexpr double kBeat = 60.0 / 97, kFirstBeat = 4 * kBeat; // the calibration window's tempo and count-in
+
+template <class Wait> double CalibrationError(engine::AudioSource& music, unsigned seed, Wait wait) {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> human(0.0, 0.010);
+    TernGameLibs::LatencyCalibration calibration(kFirstBeat, kBeat);
+    // The clicks fall anywhere between two frames, as they would for a player.
+    music.SetTime(std::uniform_real_distribution<double>(0.0, 1.0 / 60)(random));
+    music.Play();
+    double clock = 0, lastClock = 0, lastHeard = music.GetTime();
+    int beat = 0;
+    double tapAt = -1; // the clock time the finger lands for `beat`
+    while (beat < TernGameLibs::LatencyCalibration::kBeats) {
+        const double dt = wait();
+        clock += dt;
+        const double heard = music.GetTime();
+        if (tapAt >= 0 && clock >= tapAt) {
+            calibration.Tap(heard - 0.5 * dt);
+            ++beat;
+            tapAt = -1;
+        }
+        const double due = kFirstBeat + beat * kBeat;
+        if (tapAt < 0 && heard >= due && beat < TernGameLibs::LatencyCalibration::kBeats) {
+            // When the click was heard, between the last frame and this one, then the ear and the finger.
+            const double crossed =
+                heard > lastHeard ? lastClock + (clock - lastClock) * (due - lastHeard) / (heard - lastHeard)
+                                  : clock;
+            tapAt = crossed + kSyntheticLatency + human(random);
+        }
+        lastClock = clock;
+        lastHeard = heard;
+    }
+    music.Stop();
+    const auto result = calibration.Evaluate();
+    return result.accepted ? std::abs(result.offsetMs - kSyntheticLatency * 1000) : 1e9;
+}
+
+void ReportCalibration(benchmark::State& state, std::vector<double> errors) {
+    std::sort(errors.begin(), errors.end());
+    state.counters["median_error_ms"] = errors[errors.size() / 2];
+    state.counters["worst_error_ms"] = errors.back();
+    state.counters["players"] = static_cast<double>(errors.size());
+}
+
+void BM_CalibrationSilentDevice(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<double> errors;
+        for (unsigned seed = 1; seed <= 101; ++seed) {
+            engine::NullAudioDevice device(kRate);
+            engine::AudioSource music(device);
+            music.SetClip(LongSong(30));
+            errors.push_back(CalibrationError(music, seed, [&] {
+                device.Advance(1.0 / 60.0);
+                return 1.0 / 60.0;
+            }));
+        }
+        ReportCalibration(state, errors);
+    }
+}
+BENCHMARK(BM_CalibrationSilentDevice)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_CalibrationSdlDummyDriver(benchmark::State& state) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (auto _ : state) {
+        auto device = engine::SdlAudioDevice::Open(kRate);
+        if (!device) {
+            state.SkipWithError("no SDL output");
+            return;
+        }
+        std::vector<double> errors;
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            engine::AudioSource music(*device);
+            music.SetClip(LongSong(30));
+            auto last = std::chrono::steady_clock::now();
+            auto next = last;
+            errors.push_back(CalibrationError(music, seed, [&] {
+                next += std::chrono::microseconds(16667);
+                std::this_thread::sleep_until(next);
+                const auto now = std::chrono::steady_clock::now();
+                const double dt = std::chrono::duration<double>(now - last).count();
+                last = now;
+                return dt;
+            }));
+        }
+        ReportCalibration(state, errors);
+    }
+}
+BENCHMARK(BM_CalibrationSdlDummyDriver)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

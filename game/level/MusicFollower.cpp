@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 MusicFollower::Step MusicFollower::Update(double music, bool heard, double latency, double pace,
                                           double target, double dt) {
@@ -9,6 +11,7 @@ MusicFollower::Step MusicFollower::Update(double music, bool heard, double laten
     if (!heard) {
         // Nothing of the music's new start has reached the speaker yet, so moving it now is silent: it starts
         // where the play time will be when it is heard.
+        m_lastGap = std::numeric_limits<double>::quiet_NaN();
         if (!m_aligned && !m_prerolled) {
             m_prerolled = true;
             return {pace, target + latency};
@@ -16,13 +19,22 @@ MusicFollower::Step MusicFollower::Update(double music, bool heard, double laten
         return {pace, {}};
     }
     const double gap = music - target;
+    const double lastGap = std::exchange(m_lastGap, gap);
     if (!m_aligned) {
         m_aligned = true;
         if (std::abs(gap) > kAlignGap) return {pace, target + latency};
         return {pace, {}};
     }
+    // While both move the gap changes by a fraction of a millisecond a frame; a jump means the output stalled
+    // (or skipped) just now, and a stall is moved back into step at once.
+    const bool jumped =
+        std::isfinite(lastGap) && std::abs(gap - lastGap) > kJumpGap && std::abs(gap) > kAlignGap;
+    if (jumped || std::abs(gap) > kStallGap) {
+        m_maxGap = std::max(m_maxGap, std::abs(gap));
+        m_lastGap = std::numeric_limits<double>::quiet_NaN();
+        return {pace, target + latency};
+    }
     m_maxGap = std::max(m_maxGap, std::abs(gap));
-    if (std::abs(gap) > kStallGap) return {pace, target + latency};
     // The device's pace is followed outright; the integral carries what is left of a steady difference of
     // clocks (the device's against the game's, an estimate a little off), so the gap itself goes to zero.
     const double bound = kMaxTrimChange / kIntegralGain;

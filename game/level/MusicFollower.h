@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 #include <optional>
 
 // Keeps the play time on the heard music. While both move, the game clock runs at the output's measured pace
@@ -16,6 +17,7 @@ public:
     static constexpr double kIntegralGain = 4.0; // per second of gap, per second
     static constexpr double kAlignGap = 0.001;   // seconds; a (re)start further off than this is moved
     static constexpr double kStallGap = 0.05;    // seconds; while playing, a gap past this is a stall
+    static constexpr double kJumpGap = 0.003;    // seconds; so is a gap that changes by this in one update
 
     struct Step {
         double rate = 1.0;
@@ -39,4 +41,5 @@ private:
     bool m_prerolled = false;
     double m_integral = 0;
     double m_maxGap = 0;
+    double m_lastGap = std::numeric_limits<double>::quiet_NaN(); // at the last update, while heard
 };

@@ -56,7 +56,8 @@ std::shared_ptr<const engine::AudioClip> CalibrationWnd::ClickTrack() {
             const double hz = b < kCountIn ? 880.0 : 1760.0;
             for (std::int64_t i = 0; i < clickFrames; ++i) {
                 const double t = static_cast<double>(i) / rate;
-                pcm[static_cast<size_t>(b * beatFrames + i)] =
+                // Each click at its beat's own frame: a beat is not a whole number of frames.
+                pcm[static_cast<size_t>(std::llround(b * BeatSeconds() * rate) + i)] =
                     static_cast<float>(0.6 * std::exp(-t * 90.0) * std::sin(2 * std::numbers::pi * hz * t));
             }
         }
@@ -134,7 +135,10 @@ void CalibrationWnd::OnStartBtn(engine::ui::PointerEventData& /*e*/) {
 void CalibrationWnd::OnTapArea(engine::ui::PointerEventData& /*e*/) {
     const double t = MusicTime();
     if (!m_running || t < 0) return;
-    m_calibration.Tap(t);
+    // The finger landed at some moment during the last frame and is seen now: half a frame earlier on
+    // average.
+    const engine::World* world = engine::World::Current();
+    m_calibration.Tap(t - 0.5 * (world ? world->Time().unscaledDeltaTime : 0.0));
 }
 
 void CalibrationWnd::OnMinusBtn(engine::ui::PointerEventData& /*e*/) {

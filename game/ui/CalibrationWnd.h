@@ -22,7 +22,9 @@ namespace TernGames {
 // the minus and plus buttons nudge until the two agree.
 class CalibrationWnd : public Window<CalibrationWnd> {
 public:
-    static constexpr double kBpm = 100;
+    // A beat that is no whole number of frames at the usual refresh rates (at 60 Hz it is 37.1 frames), so
+    // the rounding of taps to the frame they are seen on changes from beat to beat and averages out.
+    static constexpr double kBpm = 97;
     static constexpr int kCountIn = 4;
     static constexpr float kVisualStepMs = 5;
 

@@ -610,7 +610,7 @@ TEST_F(GameFlowTest, AutoplayCalibratesFromTheSongListAndTheOffsetsPersist) {
     CalibrationWnd* wnd = CalibrationWnd::Instance();
     for (int beat = 0; beat < TernGameLibs::LatencyCalibration::kBeats; ++beat) {
         const double due = CalibrationWnd::FirstBeat() + beat * CalibrationWnd::BeatSeconds() + 0.05;
-        ASSERT_TRUE(Until([&] { return wnd->MusicTime() >= due - 0.5 / 60; }, 600));
+        ASSERT_TRUE(Until([&] { return wnd->MusicTime() >= due; }, 600));
         ASSERT_TRUE(PointerTap::Press(Child<CalibrationWnd>("TapArea")));
         Frame(6);
         PointerTap::Release();

@@ -72,21 +72,38 @@ TEST(MusicFollower, SeeksOnlyAfterAStallAndPlacesTheMusicBeforeItIsHeardAfterAPa
     for (int i = 0; i < 600; ++i)
         run.Frame();
     EXPECT_EQ(run.seeks, 1);
-    // A hiccup of 30 ms is taken up by the rate, without a seek.
-    run.music += 0.03;
-    for (int i = 0; i < 1200; ++i)
+    // A small step is taken up by the rate; a jump is a stall, moved back into step at once.
+    struct Step {
+        const char* what;
+        double jump;
+        bool seeks;
+    };
+    const Step steps[] = {
+        {"a step of 2 ms", 0.002, false},          {"a step back of 2 ms", -0.002, false},
+        {"the output stalled 8 ms", -0.008, true}, {"the output skipped 30 ms", 0.03, true},
+        {"the output stalled 200 ms", -0.2, true},
+    };
+    for (const Step& st : steps) {
+        const int seeks = run.seeks, audible = run.audibleSeeks;
+        run.music += st.jump;
         run.Frame();
-    EXPECT_EQ(run.seeks, 1);
-    EXPECT_LT(std::abs(run.music - run.play), 0.001);
-    // A stall of 200 ms is a seek back into step.
-    run.music -= 0.2;
-    run.Frame();
-    EXPECT_EQ(run.seeks, 2);
-    EXPECT_EQ(run.audibleSeeks, 1);
-    for (int i = 0; i < 60; ++i)
-        run.Frame();
-    EXPECT_LT(std::abs(run.music - run.play), 0.001);
+        EXPECT_EQ(run.seeks, seeks + (st.seeks ? 1 : 0)) << st.what;
+        EXPECT_EQ(run.audibleSeeks, audible + (st.seeks ? 1 : 0)) << st.what;
+        for (int i = 0; i < 1200; ++i)
+            run.Frame();
+        EXPECT_EQ(run.seeks, seeks + (st.seeks ? 1 : 0)) << st.what << ": and no more";
+        EXPECT_LT(std::abs(run.music - run.play), 0.001) << st.what;
+    }
     EXPECT_NEAR(run.follower.MaxGap(), 0.2, 0.02);
+    // A slow drift, however far it would go, is only ever the rate's: the output runs 0.4% fast for a minute.
+    run.speed = 1.004;
+    const int seeks = run.seeks;
+    for (int i = 0; i < 3600; ++i)
+        run.Frame();
+    EXPECT_EQ(run.seeks, seeks);
+    EXPECT_LT(std::abs(run.music - run.play), 0.002);
+    run.speed = 1.0;
+    const int audible = run.audibleSeeks;
 
     struct Restart {
         const char* what;
@@ -111,7 +128,7 @@ TEST(MusicFollower, SeeksOnlyAfterAStallAndPlacesTheMusicBeforeItIsHeardAfterAPa
                 worst = std::max(worst, std::abs(run.music - run.play));
         }
         EXPECT_EQ(run.seeks, seeks + 1) << r.what << ": placed once, before it is heard";
-        EXPECT_EQ(run.audibleSeeks, 1) << r.what;
+        EXPECT_EQ(run.audibleSeeks, audible) << r.what;
         EXPECT_LT(worst * 1000, 1.0) << r.what << ": in step from the first heard frame";
     }
 }
