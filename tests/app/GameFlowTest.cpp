@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "app/AutoPlay.h"
 #include "app/GameApp.h"
@@ -780,6 +782,30 @@ TEST_F(GameFlowTest, TheStartUpLanguageComesFromTheRunThenTheProfileThenTheDevic
             << c.run << "/" << c.stored << "/" << c.device;
         EXPECT_EQ(engine::Prefs().GetString("Language", ""), c.stored) << "starting stores nothing";
     }
+}
+
+TEST(CalibrationOffsets, OutliveARestartOfTheGame) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("tt_offsets_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    GameBoot::Options options;
+    options.persistentPrefs = true;
+    options.dataDir = dir.string();
+    {
+        engine::World world;
+        GameBoot boot(world, options);
+        DataManager::SetAudioOffsetMs(83.5f);
+        DataManager::SetVisualOffsetMs(-15.f);
+        world.RunFrames(1, 1.0 / 60.0); // stored by the end of the frame
+    }
+    {
+        engine::World world;
+        GameBoot boot(world, options);
+        EXPECT_FLOAT_EQ(DataManager::AudioOffsetMs(), 83.5f);
+        EXPECT_FLOAT_EQ(DataManager::VisualOffsetMs(), -15.f);
+    }
+    engine::Paths::SetDataFolder({});
+    fs::remove_all(dir);
 }
 
 } // namespace
