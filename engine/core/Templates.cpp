@@ -204,14 +204,10 @@ void TemplateLibrary::Resolve(const TemplateNode& node, GameObject* go, GameObje
 
 // The tree is complete: its hooks may run from now on.
 void TemplateLibrary::EndBuilding(GameObject* root) {
-    std::vector<GameObject*> stack{root};
-    while (!stack.empty()) {
-        GameObject* go = stack.back();
-        stack.pop_back();
-        go->m_building = false;
-        for (Transform* ch : go->GetTransform().Children())
-            stack.push_back(ch->GetGameObject());
-    }
+    // As deep as the template, so plain recursion (no stack to allocate per instance).
+    root->m_building = false;
+    for (Transform* ch : root->GetTransform().Children())
+        EndBuilding(ch->GetGameObject());
 }
 
 void TemplateLibrary::Finish(const TemplateNode& node, GameObject* root) {

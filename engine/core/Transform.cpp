@@ -63,10 +63,21 @@ glm::vec3 Transform::GetLossyScale() const {
     return m_parent ? m_parent->GetLossyScale() * m_localScale : m_localScale;
 }
 
+namespace {
+// Every transform up the chain unturned and unscaled: then their product is exactly so as well, and
+// nothing needs multiplying out (the usual case for road pieces under their holders).
+bool PlainChain(const Transform* t) {
+    for (; t; t = t->GetParent())
+        if (t->GetLocalRotation() != glm::quat(1, 0, 0, 0) || t->GetLocalScale() != glm::vec3(1.f)) return false;
+    return true;
+}
+} // namespace
+
 void Transform::Translate(const glm::vec3& delta, Space space) {
     // Under an unrotated, unscaled parent (or none), a move along the own axes is a local move: no matrices.
-    if (space == Space::Self && (!m_parent || (m_parent->GetRotation() == glm::quat(1, 0, 0, 0) &&
-                                               m_parent->GetLossyScale() == glm::vec3(1.f)))) {
+    if (space == Space::Self &&
+        (!m_parent || PlainChain(m_parent) ||
+         (m_parent->GetRotation() == glm::quat(1, 0, 0, 0) && m_parent->GetLossyScale() == glm::vec3(1.f)))) {
         SetLocalPosition(m_localPosition + m_localRotation * delta);
         return;
     }

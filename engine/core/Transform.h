@@ -77,6 +77,8 @@ public:
     class Watcher {
     public:
         virtual void OnTransformChanged(Transform& t) = 0;
+        // The system the watcher belongs to, so it can tell its own watchers without a type lookup.
+        virtual const void* Owner() const { return nullptr; }
 
     protected:
         ~Watcher() = default;

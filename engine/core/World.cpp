@@ -414,10 +414,16 @@ void World::RefreshUpdateSlot(Component* c) {
 void World::ActivateTree(GameObject* go) {
     for (size_t i = 0; i < go->m_components.size(); ++i)
         RefreshLive(go->m_components[i].get());
-    // Copy: a hook may reparent or create children.
-    std::vector<Transform*> children = go->m_transform.m_children;
-    for (Transform* c : children)
-        ActivateTree(c->GetGameObject());
+    // A snapshot: a hook may reparent or create children. Deeper levels stack theirs after it in one
+    // shared list, so activating a tree allocates nothing once the list has grown.
+    const auto& children = go->m_transform.m_children;
+    if (children.empty()) return;
+    const size_t begin = m_activateStack.size();
+    m_activateStack.insert(m_activateStack.end(), children.begin(), children.end());
+    const size_t end = m_activateStack.size();
+    for (size_t i = begin; i < end; ++i)
+        ActivateTree(m_activateStack[i]->GetGameObject());
+    m_activateStack.resize(begin);
 }
 
 // ---- scenes ----

@@ -188,6 +188,7 @@ private:
     bool m_listHoles[3] = {false, false, false};
     int m_listDepth[3] = {0, 0, 0};
     std::vector<Component*> m_startQueue;
+    std::vector<Transform*> m_activateStack; // snapshots of child lists while trees are activated
     // Handles, not pointers: a queued object may be freed first with its parent or its scene.
     std::vector<Ref<GameObject>> m_destroyQueue;
     std::vector<Ref<Component>> m_componentDestroyQueue;

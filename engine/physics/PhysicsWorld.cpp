@@ -14,6 +14,7 @@ namespace {
 constexpr int64_t kMaxCells = 64;
 constexpr float kMaxCoordinate = 1e9f;
 constexpr float kMinCellSize = 1e-2f;
+constexpr size_t kBodyBlock = 256;
 
 std::unordered_map<const World*, std::weak_ptr<PhysicsWorld>>& Registry() {
     static std::unordered_map<const World*, std::weak_ptr<PhysicsWorld>> registry;
@@ -21,15 +22,39 @@ std::unordered_map<const World*, std::weak_ptr<PhysicsWorld>>& Registry() {
 }
 } // namespace
 
-// The volumes on one transform; the transform tells it when its pose goes stale.
+// The volumes on one transform; the transform tells it when its pose goes stale. Nearly every body has
+// one volume: that one is kept inline, any more in a list.
 struct PhysicsWorld::Body final : Transform::Watcher {
+    static constexpr uint32_t kNone = 0xffffffffu;
     PhysicsWorld* physics = nullptr;
-    Transform* transform = nullptr;
-    std::vector<uint32_t> proxies;
+    Transform* transform = nullptr; // null: a free body
+    uint32_t first = kNone;
+    std::vector<uint32_t> more;
+    const void* Owner() const override { return physics; }
     void OnTransformChanged(Transform&) override {
-        for (uint32_t id : proxies)
+        if (first != kNone) physics->Queue(first);
+        for (uint32_t id : more)
             physics->Queue(id);
     }
+    void AddProxy(uint32_t id) {
+        if (first == kNone)
+            first = id;
+        else
+            more.push_back(id);
+    }
+    void RemoveProxy(uint32_t id) {
+        if (first == id) {
+            if (more.empty()) {
+                first = kNone;
+            } else {
+                first = more.front();
+                more.erase(more.begin());
+            }
+        } else {
+            std::erase(more, id);
+        }
+    }
+    bool Empty() const { return first == kNone; }
 };
 
 PhysicsWorld& PhysicsWorld::Of(World& world) {
@@ -57,8 +82,26 @@ PhysicsWorld::PhysicsWorld() = default;
 PhysicsWorld::~PhysicsWorld() {
     for (auto& p : m_proxies)
         if (p.collider) p.collider->m_physics = nullptr;
-    for (auto& [t, body] : m_bodies)
-        if (body->transform->GetWatcher() == body.get()) body->transform->SetWatcher(nullptr);
+    for (size_t b = 0; b < m_bodyBlocks.size(); ++b) {
+        const size_t n = b + 1 == m_bodyBlocks.size() ? m_bodiesInLastBlock : kBodyBlock;
+        for (size_t i = 0; i < n; ++i) {
+            Body& body = m_bodyBlocks[b][i];
+            if (body.transform && body.transform->GetWatcher() == &body) body.transform->SetWatcher(nullptr);
+        }
+    }
+}
+
+PhysicsWorld::Body* PhysicsWorld::NewBody() {
+    if (!m_freeBodies.empty()) {
+        Body* body = m_freeBodies.back();
+        m_freeBodies.pop_back();
+        return body;
+    }
+    if (m_bodyBlocks.empty() || m_bodiesInLastBlock == kBodyBlock) {
+        m_bodyBlocks.push_back(std::make_unique<Body[]>(kBodyBlock));
+        m_bodiesInLastBlock = 0;
+    }
+    return &m_bodyBlocks.back()[m_bodiesInLastBlock++];
 }
 
 // ---- registration ----
@@ -82,17 +125,18 @@ void PhysicsWorld::Add(Collider* c) {
     c->m_proxy = id;
 
     Transform* t = &c->GetTransform();
-    auto& body = m_bodies[t];
-    if (!body) {
-        body = std::make_unique<Body>();
+    Transform::Watcher* watcher = t->GetWatcher();
+    Body* body = watcher && watcher->Owner() == this ? static_cast<Body*>(watcher) : nullptr;
+    if (!body || body->transform != t) {
+        if (t->GetWatcher())
+            Log::Warn("trigger volume on " + c->GetGameObject()->GetName() + " replaces a transform watcher");
+        body = NewBody();
         body->physics = this;
         body->transform = t;
-        if (t->GetWatcher() && t->GetWatcher() != body.get())
-            Log::Warn("trigger volume on " + c->GetGameObject()->GetName() + " replaces a transform watcher");
-        t->SetWatcher(body.get());
+        t->SetWatcher(body);
     }
-    body->proxies.push_back(id);
-    p.body = body.get();
+    body->AddProxy(id);
+    p.body = body;
     ++m_live;
     Queue(id);
 }
@@ -107,10 +151,12 @@ void PhysicsWorld::Remove(Collider* c) {
     if (m_proxies[id].inGrid) Erase(id);
     Proxy& p = m_proxies[id];
     if (Body* body = p.body) {
-        std::erase(body->proxies, id);
-        if (body->proxies.empty()) {
+        body->RemoveProxy(id);
+        if (body->Empty()) {
             if (body->transform->GetWatcher() == body) body->transform->SetWatcher(nullptr);
-            m_bodies.erase(body->transform);
+            body->transform = nullptr;
+            body->more.clear();
+            m_freeBodies.push_back(body);
         }
     }
     p.collider = nullptr;

@@ -104,7 +104,12 @@ private:
     float m_cellSize = 4.f;
     std::vector<Proxy> m_proxies;
     std::vector<uint32_t> m_free;
-    std::unordered_map<const Transform*, std::unique_ptr<Body>> m_bodies;
+    // Bodies are found through their transform's watcher, not a map. They are made in blocks and freed
+    // ones are used again.
+    Body* NewBody();
+    std::vector<std::unique_ptr<Body[]>> m_bodyBlocks;
+    size_t m_bodiesInLastBlock = 0;
+    std::vector<Body*> m_freeBodies;
     CellGrid m_cells;
     std::vector<uint32_t> m_oversized;
     std::vector<std::pair<uint32_t, uint32_t>> m_moved, m_movedScratch; // (proxy, generation)
