@@ -2,6 +2,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -51,13 +53,13 @@ public:
     template <class T> T* GetComponent() const {
         for (auto& c : m_components)
             if (!c->m_destroyed)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = CastComponent<T>(c.get())) return t;
         return nullptr;
     }
     template <class T> void GetComponents(std::vector<T*>& out) const {
         for (auto& c : m_components)
             if (!c->m_destroyed)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = CastComponent<T>(c.get())) out.push_back(t);
     }
     // This object first, then its descendants depth first.
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
@@ -87,6 +89,28 @@ public:
 private:
     friend class World;
     friend class Scene;
+
+    // dynamic_cast, minus the failed hierarchy walks: whether a type is a T never changes, so the last
+    // few types found not to be one are remembered (per thread) and skipped at once.
+    template <class T> static T* CastComponent(Component* c) {
+        if constexpr (std::is_same_v<T, Component>) {
+            return c;
+        } else {
+            constexpr size_t kRemembered = 4;
+            thread_local const std::type_info* notT[kRemembered] = {};
+            thread_local size_t next = 0;
+            const std::type_info* type = &typeid(*c);
+            for (const std::type_info* no : notT)
+                if (no == type) return nullptr;
+            T* t = dynamic_cast<T*>(c);
+            if (!t) {
+                notT[next] = type;
+                next = (next + 1) % kRemembered;
+            }
+            return t;
+        }
+    }
+
     friend class Transform;
     friend class TemplateLibrary;
     friend class Component;
