@@ -252,3 +252,38 @@ TEST_F(WorldTest, ATornDownParentLetsGoOfAllItsChildrenInOrder) {
     ASSERT_EQ(other->GetTransform().ChildCount(), 1u);
     EXPECT_EQ(other->GetTransform().GetChild(0), &last->GetTransform());
 }
+
+namespace {
+struct Shape : Component {};
+struct Square : Shape {};
+struct Circle : Shape {};
+template <int N> struct Plain : Component {};
+
+template <class... T> GameObject* With(World& world) {
+    GameObject* go = world.CreateObject("go");
+    (go->AddComponent<T>(), ...);
+    return go;
+}
+} // namespace
+
+// GetComponent gives the first component that is a T, through bases too, however many other types it met
+// before (it remembers the last few that were not a T).
+TEST_F(WorldTest, GetComponentFindsTheFirstOfATypeOrItsDerivedOnes) {
+    GameObject* a = With<Plain<1>, Circle, Square>(world);
+    GameObject* b = With<Plain<2>, Plain<3>, Plain<4>, Plain<5>, Plain<6>, Square>(world);
+    GameObject* c = With<Plain<6>, Plain<1>>(world);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(a->GetComponent<Shape>(), a->Components()[1].get());
+        EXPECT_EQ(a->GetComponent<Square>(), a->Components()[2].get());
+        EXPECT_EQ(b->GetComponent<Shape>(), b->Components()[5].get());
+        EXPECT_EQ(b->GetComponent<Circle>(), nullptr);
+        EXPECT_EQ(c->GetComponent<Shape>(), nullptr);
+        EXPECT_EQ(c->GetComponent<Plain<1>>(), c->Components()[1].get());
+        std::vector<Shape*> shapes;
+        a->GetComponents(shapes);
+        EXPECT_EQ(shapes.size(), 2u);
+    }
+    // A destroyed match is passed over for the next one.
+    world.Destroy(a->GetComponent<Circle>());
+    EXPECT_EQ(a->GetComponent<Shape>(), a->Components()[2].get());
+}

@@ -365,3 +365,41 @@ TEST_F(PhysicsWorldTest, ManyVolumesOnOneSpotKeepEveryPairOnceThroughChurn) {
 }
 
 } // namespace
+
+// Volumes share their object's transform: each still follows the object after the other is switched off,
+// and the freed registrations of one object serve a later one without it hearing the first one's moves.
+TEST_F(PhysicsWorldTest, VolumesSharingAnObjectFollowItThroughSwitchingAndReuse) {
+    GameObject* pair = Box("pair", {0, 0, 0});
+    auto* first = pair->GetComponent<BoxCollider>();
+    auto* second = pair->AddComponent<BoxCollider>();
+    second->SetCenter({0, 0, 4});
+    GameObject* near = Box("near", {0, 0, 10});
+    world.RunFrames(1);
+    EXPECT_TRUE(Rec(near).seen.empty());
+
+    // The first volume off: moving the object still moves the second.
+    first->SetEnabled(false);
+    pair->GetTransform().SetLocalPosition({0, 0, 6}); // the second volume sits on near
+    world.RunFrames(1);
+    EXPECT_EQ(Rec(near).seen, std::vector<std::string>{"pair"});
+
+    // The other way round.
+    second->SetEnabled(false);
+    first->SetEnabled(true);
+    world.RunFrames(1);
+    pair->GetTransform().SetLocalPosition({0, 0, 10});
+    world.RunFrames(1);
+    EXPECT_EQ(Rec(near).seen, (std::vector<std::string>{"pair", "pair"}));
+
+    // Everything on pair off; a new object takes over the freed registration.
+    first->SetEnabled(false);
+    GameObject* late = Box("late", {0, 0, 30});
+    world.RunFrames(1);
+    pair->GetTransform().SetLocalPosition({0, 0, 30});
+    world.RunFrames(1);
+    EXPECT_TRUE(Rec(late).seen.empty());
+    late->GetTransform().SetLocalPosition({0, 0, 10});
+    world.RunFrames(1);
+    EXPECT_EQ(Rec(late).seen, std::vector<std::string>{"near"});
+    EXPECT_EQ(PhysicsWorld::Of(world).ColliderCount(), 2u);
+}
