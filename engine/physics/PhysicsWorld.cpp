@@ -58,16 +58,30 @@ struct PhysicsWorld::Body final : Transform::Watcher {
 };
 
 PhysicsWorld& PhysicsWorld::Of(World& world) {
+    // Every volume switched on asks: the last answer is kept. The serial tells a new world at an old
+    // address, and the contact system lives as long as its world.
+    struct Last {
+        const World* world = nullptr;
+        uint64_t serial = 0;
+        PhysicsWorld* physics = nullptr;
+    };
+    thread_local Last last;
+    if (last.world == &world && last.serial == world.Serial()) return *last.physics;
     auto& registry = Registry();
+    PhysicsWorld* found = nullptr;
     if (auto it = registry.find(&world); it != registry.end())
-        if (auto live = it->second.lock()) return *live;
-    std::erase_if(registry, [](auto& entry) { return entry.second.expired(); });
-    std::shared_ptr<PhysicsWorld> physics(new PhysicsWorld());
-    registry[&world] = physics;
-    // The hook holds the only strong reference, so the contact system goes with the world's step list
-    // and a later world at the same address gets a fresh one.
-    world.onFixedStep.Add([physics] { physics->Step(); });
-    return *physics;
+        if (auto live = it->second.lock()) found = live.get();
+    if (!found) {
+        std::erase_if(registry, [](auto& entry) { return entry.second.expired(); });
+        std::shared_ptr<PhysicsWorld> physics(new PhysicsWorld());
+        registry[&world] = physics;
+        // The hook holds the only strong reference, so the contact system goes with the world's step list
+        // and a later world at the same address gets a fresh one.
+        world.onFixedStep.Add([physics] { physics->Step(); });
+        found = physics.get();
+    }
+    last = {&world, world.Serial(), found};
+    return *found;
 }
 
 PhysicsWorld* PhysicsWorld::Find(const World& world) {
