@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ScriptedSteering.h"
+#include "app/SoakReport.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -21,7 +22,9 @@
 #include "game/ui/PlayCurrBtn.h"
 #include "game/ui/PointerTap.h"
 #include "game/ui/PrepareWnd.h"
+#include "game/ui/NormalSongCard.h"
 #include "game/ui/ReviveWnd.h"
+#include "game/ui/ScrollViewExpand.h"
 #include "game/ui/SettlementWnd.h"
 #include "game/ui/SongListWnd.h"
 #include "game/ui/WindowManager.h"
@@ -102,6 +105,11 @@ void AutoPlay::OnFrame() {
         if (m_settlementSince < 0) m_settlementSince = now;
         if (now - m_settlementSince < kSettlementRead) return;
         if (!m_settled) Settle();
+        m_listTapped = false;
+        if (m_soak) {
+            if (Tap(SettlementWnd::Instance()->Control("BackBtn"))) m_soakDue = true;
+            return;
+        }
         if (m_played >= m_songs && m_calibrate != Calibration::None) {
             // The calibration's turn: back to the song list, where its button is.
             Tap(SettlementWnd::Instance()->Control("BackBtn"));
@@ -117,6 +125,7 @@ void AutoPlay::OnFrame() {
     }
     m_settlementSince = -1;
     m_settled = false;
+    if (DriveSoak()) return;
     if (ReviveWnd::Exist()) {
         ReviveWnd* revive = ReviveWnd::Instance();
         if (m_revives < kMaxRevivesPerSong) {
@@ -146,6 +155,53 @@ void AutoPlay::OnFrame() {
         auto* play = m_world.FindObjectOfType<PlayCurrBtn>();
         if (play && Tap(play->GetGameObject())) m_listTapped = true;
     }
+}
+
+bool AutoPlay::DriveSoak() {
+    using namespace TernGames;
+    if (!m_soakDue) return false;
+    GameManager* gm = GameManager::TryInstance();
+    if (!SongListWnd::Exist() || !gm || gm->IsInGame || gm->IsLoadAndEnterGame()) {
+        m_soakFrames = 0;
+        return true;
+    }
+    if (++m_soakFrames < kSoakSettleFrames) return true;
+    m_soakDue = false;
+    m_soakFrames = 0;
+    Write(SoakReport::Sample(m_world).Json(m_played));
+    if (m_played >= m_songs) {
+        m_done = true;
+        m_world.RequestQuit();
+        return true;
+    }
+    StartSongFromList();
+    return true;
+}
+
+void AutoPlay::StartSongFromList() {
+    using namespace TernGames;
+    // The open songs whose cards show, taken in turn, so the soak plays more than one level.
+    std::vector<NormalSongCard*> cards;
+    engine::GameObject* listGo = SongListWnd::Instance()->Control("ScrollViewExpand");
+    if (auto* list = listGo ? listGo->GetComponent<ScrollViewExpand>() : nullptr)
+        for (int i = 0; ISongCard* c = list->CardAt(i); ++i)
+            if (auto* card = dynamic_cast<NormalSongCard*>(c);
+                card && card->Song() && card->Song()->IsUnLock() && Tappable(card->m_playBtnGo.Get()))
+                cards.push_back(card);
+    bool tapped = false;
+    if (!cards.empty()) tapped = Tap(cards[static_cast<size_t>(m_soakCard++) % cards.size()]->m_playBtnGo.Get());
+    if (!tapped)
+        if (auto* play = m_world.FindObjectOfType<PlayCurrBtn>()) tapped = Tap(play->GetGameObject());
+    // Back on the list after this, the load failed: the list's own check ends the run.
+    m_listTapped = tapped;
+}
+
+void AutoPlay::Write(const std::string& text) {
+    if (m_out) {
+        std::fprintf(m_out, "%s\n", text.c_str());
+        std::fflush(m_out);
+    }
+    if (onLine) onLine(text);
 }
 
 bool AutoPlay::DriveCalibration() {
@@ -182,12 +238,7 @@ bool AutoPlay::DriveCalibration() {
             line["audio_offset_ms"] = std::round(r.offsetMs * 10) / 10;
             line["spread_ms"] = std::round(r.spreadMs * 10) / 10;
             line["taps"] = r.taps;
-            const std::string text = line.dump();
-            if (m_out) {
-                std::fprintf(m_out, "%s\n", text.c_str());
-                std::fflush(m_out);
-            }
-            if (onLine) onLine(text);
+            Write(line.dump());
             m_calibrate = Calibration::Close;
             return true;
         }
@@ -242,10 +293,5 @@ void AutoPlay::Settle() {
     auto* sync = gm && gm->GetGameObject() ? gm->GetGameObject()->GetComponent<MusicClockSync>() : nullptr;
     line["sync_max_ms"] = sync ? std::round(sync->MaxGapMs() * 1000.0) / 1000.0 : 0.0;
     m_revives = 0;
-    const std::string text = line.dump();
-    if (m_out) {
-        std::fprintf(m_out, "%s\n", text.c_str());
-        std::fflush(m_out);
-    }
-    if (onLine) onLine(text);
+    Write(line.dump());
 }

@@ -35,6 +35,12 @@ public:
         m_calibrateLateMs = lateMs;
     }
 
+    // Soak mode: after each settlement go back to the song list, write the leak counts there as one JSON
+    // line (SoakReport) once the level is gone, and start the next song from a card of the list.
+    void SetSoakReport(bool on) { m_soak = on; }
+    // Frames on the song list before the counts are taken: the level's unload and the list's slide-in.
+    static constexpr int kSoakSettleFrames = 120;
+
     int SongsPlayed() const { return m_played; }
     // How the tracking-consent question is answered when it comes up (allowed unless told).
     void SetConsentAnswer(bool allow) { m_allowTracking = allow; }
@@ -52,6 +58,10 @@ private:
     void Settle();
     // The calibration's turn this frame; false once it is over (or was never asked for).
     bool DriveCalibration();
+    // Soak mode on the song list: the counts, then the next song; false when nothing was due.
+    bool DriveSoak();
+    void StartSongFromList();
+    void Write(const std::string& line);
 
     engine::World& m_world;
     ScriptedSteering& m_steering;
@@ -74,4 +84,8 @@ private:
     double m_songLimit;
     double m_songSince = -1; // game time the current song's clock started
     double m_songLength = 0; // its chart's length once its run is on
+    bool m_soak = false;
+    bool m_soakDue = false;  // back to the list after a settlement, counts not yet written
+    int m_soakFrames = 0;    // frames on the settled list so far
+    int m_soakCard = 1;      // rotates the card the next song starts from (the first start played the first)
 };

@@ -12,7 +12,7 @@ const std::set<std::string> kValued = {"--chart",      "--bpm",    "--steer", "-
                                        "--since",      "--name",   "--consent", "--language",
                                        "--content-url", "--difficulty", "--safe-area"};
 const std::set<std::string> kSwitches = {"--help", "--json", "--headless", "--verbose", "--autoplay", "--calibrate",
-                                         "--startup-report"};
+                                         "--startup-report", "--soak-report"};
 } // namespace
 
 CommandLine CommandLine::Parse(int argc, char** argv) {
@@ -163,6 +163,9 @@ Options:
                            settle in its length plus ten minutes ends the run with status 1
   --calibrate              with --autoplay: then run the latency calibration from the song list,
                            tapping on the beat, and print its outcome as a JSON line
+  --soak-report            with --autoplay: go back to the song list after each song and print there one
+                           JSON line of counts a leak would raise (memory, scene objects, level scenes,
+                           characters, step actions, bus listeners); scripts/soak checks them
   --screenshot FILE        render offscreen and write a PNG after --frames N frames (default 60)
   --width W --height H     window or screenshot size in pixels, 64 to 4096 (default 540 x 960)
   --safe-area TOP,BOTTOM   pixels of the screen's top and bottom kept free of the interface, as a

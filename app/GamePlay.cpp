@@ -58,6 +58,7 @@ int RunHeadlessGame(const GameOptions& o) {
     game.Begin();
     AutoPlay autoplay(world, steering, o.songs);
     autoplay.SetConsentAnswer(o.allowTracking);
+    autoplay.SetSoakReport(o.soakReport);
     if (o.calibrate) autoplay.Calibrate();
     // Autoplay's limit per song ends a stuck flow; the run itself is as long as its songs.
     world.RunUntil([&] { return world.QuitRequested(); }, std::numeric_limits<int>::max());
@@ -160,6 +161,7 @@ int RunGame(const GameOptions& o) {
         std::unique_ptr<AutoPlay> driver;
         if (autoplay) driver = std::make_unique<AutoPlay>(world, steering, o.songs, shot ? nullptr : stdout);
         if (driver) driver->SetConsentAnswer(o.allowTracking);
+        if (driver) driver->SetSoakReport(o.soakReport);
         if (driver && o.calibrate) driver->Calibrate();
         if (o.startupReport) {
             rc = ReportStartUp(*app, game, o.contentUrl, windowAt);

@@ -6,6 +6,7 @@ struct GameOptions {
     bool autoplay = false;   // taps and steering by script (always on headless)
     int songs = 1;           // with autoplay: songs to play before quitting
     bool calibrate = false;  // with autoplay: then run the latency calibration from the song list
+    bool soakReport = false; // with autoplay: back to the song list after each song, counts printed there
     std::string screenshot;  // offscreen: write a PNG after `frames` frames and exit
     int frames = 60;
     int width = 540;

@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
     g.autoplay = cl.Has("--autoplay") || g.headless;
     g.songs = cl.GetInt("--songs").value_or(1);
     g.calibrate = cl.Has("--calibrate");
+    g.soakReport = cl.Has("--soak-report");
     g.screenshot = cl.Get("--screenshot").value_or("");
     g.frames = cl.GetInt("--frames").value_or(60);
     g.width = width;

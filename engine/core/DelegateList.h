@@ -51,6 +51,8 @@ public:
         return n;
     }
     bool Empty() const { return Count() == 0; }
+    // Entries held, those of destroyed owners not yet dropped included: what the list costs.
+    size_t StoredCount() const { return m_entries.size(); }
 
     void Invoke(A... args) {
         const uint64_t call = ++m_serial;

@@ -22,4 +22,10 @@ size_t MessageBus::ListenerCount(std::string_view message) const {
     return it == m_lists.end() ? 0 : it->second.Count();
 }
 
+size_t MessageBus::StoredListenerCount() const {
+    size_t n = 0;
+    for (const auto& [name, list] : m_lists) n += list.StoredCount();
+    return n;
+}
+
 } // namespace engine

@@ -18,6 +18,8 @@ public:
     void RemoveListener(std::string_view message, const Listener& listener);
     void Send(std::string_view message, const std::any& arg = {});
     size_t ListenerCount(std::string_view message) const;
+    // Every entry held for every message, listeners of destroyed owners not yet dropped included.
+    size_t StoredListenerCount() const;
     void Clear() { m_lists.clear(); }
 
 private:

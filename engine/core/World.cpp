@@ -330,6 +330,14 @@ std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
     return out;
 }
 
+size_t World::CountWithTag(std::string_view tag) const {
+    size_t n = 0;
+    for (auto& s : m_scenes)
+        for (auto& go : s->m_objects)
+            if (!go->m_pendingDestroy && go->m_tag == tag) ++n;
+    return n;
+}
+
 size_t World::ObjectCount() const {
     size_t n = 0;
     for (auto& s : m_scenes)

@@ -109,6 +109,8 @@ public:
         return nullptr;
     }
     size_t ObjectCount() const;
+    // Objects with this tag, inactive ones included, those waiting for their deferred destroy not.
+    size_t CountWithTag(std::string_view tag) const;
 
     Scene& ActiveScene() { return *m_active; }
     Scene& PersistentScene() { return *m_persistent; }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <malloc.h>
 #include <mutex>
 #include <sstream>
 
@@ -184,6 +185,23 @@ int Device::MemoryMB() {
 void Device::SetMemoryMB(std::optional<int> mb) {
     std::lock_guard lock(overrides().mutex);
     overrides().memoryMB = mb;
+}
+
+Device::ProcessMemory Device::ProcessMemoryUse() {
+    ProcessMemory out;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        long long* field = line.rfind("VmRSS:", 0) == 0   ? &out.residentKB
+                           : line.rfind("VmHWM:", 0) == 0 ? &out.peakResidentKB
+                                                          : nullptr;
+        if (!field) continue;
+        std::istringstream value(line.substr(6));
+        value >> *field;
+    }
+    const struct mallinfo2 heap = ::mallinfo2();
+    out.heapInUseKB = static_cast<long long>((heap.uordblks + heap.hblkhd) / 1024); // arenas and mapped blocks
+    return out;
 }
 
 int Device::ScreenWidth() {

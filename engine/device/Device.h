@@ -29,6 +29,16 @@ public:
     static int MemoryMB();
     static void SetMemoryMB(std::optional<int> mb);
 
+    // This process's resident memory now and at its peak, in KiB, from /proc/self/status (0 unknown).
+    // heapInUseKB: bytes the allocator has handed out and not had back, which tells growth from
+    // fragmentation.
+    struct ProcessMemory {
+        long long residentKB = 0;
+        long long peakResidentKB = 0;
+        long long heapInUseKB = 0;
+    };
+    static ProcessMemory ProcessMemoryUse();
+
     // Set by the window backend; 1080x1920 at 440 dpi until then.
     static int ScreenWidth();
     static int ScreenHeight();

@@ -8,8 +8,8 @@ namespace TernGameRes {
 
 using TernGameLibs::GameLog;
 
-DownTaskRunner::DownTaskRunner(std::shared_ptr<DownTask> task_, std::string cacheFolder)
-    : task(std::move(task_)), m_cacheFolder(std::move(cacheFolder)) {
+DownTaskRunner::DownTaskRunner(std::shared_ptr<DownTask> task_, std::string cacheFolder, double lowSpeedSeconds)
+    : task(std::move(task_)), m_cacheFolder(std::move(cacheFolder)), m_lowSpeedSeconds(lowSpeedSeconds) {
     mTimer = mTimerNum;
     mCounter = mCounterNum;
     WebRequest();
@@ -23,6 +23,7 @@ void DownTaskRunner::WebRequest() {
     ++m_attempts;
     handler = nullptr;
     www = std::make_unique<engine::WebRequest>(task->url);
+    www->SetLowSpeedTimeout(m_lowSpeedSeconds);
     request = false;
     if (task->download) {
         GameLog::Info("wwwww:" + task->url);

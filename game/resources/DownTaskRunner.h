@@ -26,7 +26,9 @@ public:
     std::int32_t mCounterNum = 3;
 
     // cacheFolder: where downloads land (the target is cacheFolder joined with task->path).
-    DownTaskRunner(std::shared_ptr<DownTask> task, std::string cacheFolder);
+    // lowSpeedSeconds: a transfer that moves no byte for this long after its body began ends as a
+    // network error (the stall check above covers requests that never made progress).
+    DownTaskRunner(std::shared_ptr<DownTask> task, std::string cacheFolder, double lowSpeedSeconds = 30);
     ~DownTaskRunner();
 
     void WebRequest();
@@ -43,6 +45,7 @@ public:
 
 private:
     std::string m_cacheFolder;
+    double m_lowSpeedSeconds;
     int m_attempts = 0;
 };
 

@@ -114,6 +114,16 @@ void ResInfo::Download(OnDown onDown, std::function<void(float)> onProgress, boo
         expectedHash = hash; // an entry known only from the server carries the server's figures
         expectedSize = size;
     }
+    // A copy the device has, marked for an update in an earlier run, while this run has no word from
+    // the server on it (not answered yet, or failed): nothing to check a download against, so the copy
+    // stays and the mark waits for a run that has the server's figures.
+    if (expectedHash.empty() && (state == ResState_UseLocal || state == ResState_UseDownloaded) && !hash.empty()) {
+        const std::string error = "(ResmgrNative) no server figures to check " + RelativePath() + " against; the current copy stays";
+        TernGameLibs::GameLog::Error(error);
+        needupdate = true;
+        if (onDown) onDown(*this, error);
+        return;
+    }
     needupdate = true;
     StartDownload(shared_from_this(), expectedHash, expectedSize, std::move(onDown), std::move(onProgress),
                   UpdateVerInfo, false);

@@ -415,7 +415,7 @@ void ResmgrNative::Update(float deltaTime) {
         for (int i = 0; i < start; ++i) {
             auto t = task.front();
             task.pop_front();
-            runners.push_back(std::make_unique<DownTaskRunner>(t, cacheurl));
+            runners.push_back(std::make_unique<DownTaskRunner>(t, cacheurl, lowSpeedSeconds));
         }
     }
 

@@ -46,6 +46,8 @@ public:
 
     // How long the start-up waits for the server's view before going on with the local one.
     static constexpr float kRemoteWait = 3.0f;
+    // Seconds a request's body may stand still before it ends as a network error (tests shorten it).
+    double lowSpeedSeconds = 30;
 
     void BeginInit(const std::string& remoteURL, OnInit onInit, const std::vector<std::string>& groups,
                    std::int32_t taskMaxCount, bool checkRemote);
@@ -58,6 +60,8 @@ public:
     std::string ToString() const;
     int taskCount() const { return static_cast<int>(task.size()); }
     int runnerCount() const { return static_cast<int>(runners.size()); }
+    // The start-up asked for the server's view and neither it nor the time-out has come yet.
+    bool WaitingForRemote() const { return m_waitingForRemote && m_waitLeft > 0; }
 
     void Load(const std::string& url, const std::string& path, const std::string& tag, ResLoadCallback onLoad,
               ResProgressCallback onProgress, bool download, const std::string& expectedHash = "",

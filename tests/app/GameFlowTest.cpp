@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include <nlohmann/json.hpp>
 #include <unistd.h>
@@ -563,6 +564,38 @@ TEST_F(GameFlowTest, AutoplayPlaysSongsThroughTheRealButtons) {
     EXPECT_EQ(lines[0],
               R"({"coins":200,"result":"finished","revives":0,"song_id":1001,"stars":3,"sync_max_ms":0.0})");
     EXPECT_NE(lines[1].find(R"("song_id":1002)"), std::string::npos);
+    EXPECT_TRUE(world->QuitRequested());
+}
+
+// The soak's mode: back to the list after each song, the counts written there once the level is gone,
+// the next song from a card; whatever a level adds, it takes away again.
+TEST_F(GameFlowTest, AutoplaysSoakReportComesBackToTheSameCountsAtEachSongList) {
+    Chart("song01", "mixed.txt");
+    Chart("song02", "lane_change.txt");
+    Start(true);
+    std::vector<nlohmann::json> soak;
+    std::set<int> songs;
+    AutoPlay autoplay(*world, *steering, 4, nullptr);
+    autoplay.SetSoakReport(true);
+    autoplay.onLine = [&](const std::string& l) {
+        auto j = nlohmann::json::parse(l);
+        if (j.contains("soak_song")) soak.push_back(j);
+        if (j.contains("song_id")) songs.insert(j["song_id"].get<int>());
+    };
+    ASSERT_TRUE(Until([&] { return autoplay.Done(); }, 60 * 240));
+    ASSERT_EQ(soak.size(), 4u);
+    EXPECT_EQ(songs, (std::set<int>{1001, 1002})) << "the cards are taken in turn";
+    for (size_t i = 0; i < soak.size(); ++i) {
+        SCOPED_TRACE("song " + std::to_string(i + 1));
+        EXPECT_EQ(soak[i]["soak_song"], static_cast<int>(i) + 1);
+        EXPECT_EQ(soak[i]["level_scenes"], 0);
+        EXPECT_EQ(soak[i]["characters"], 1);
+        EXPECT_GT(soak[i]["rss_kb"].get<long long>(), 0);
+        if (i < 1) continue;
+        for (const char* count : {"objects", "step_actions", "fixed_step_entries", "bus_listeners", "routines", "tweens"})
+            EXPECT_EQ(soak[i][count], soak[1][count]) << count;
+    }
+    EXPECT_TRUE(SongListWnd::Exist());
     EXPECT_TRUE(world->QuitRequested());
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -92,3 +93,23 @@ TEST_F(RunModeFilesTest, AnExplicitDataFolderKeepsTheHeadlessProfileWithoutOneNo
 }
 
 } // namespace
+
+TEST_F(RunModeFilesTest, TheSoakReportPrintsTheCountsAtEachSongList) {
+    const fs::path dir = root / "data";
+    BinaryRun r = Tempotrail("--headless --autoplay --soak-report --songs 2 --data-dir '" + dir.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<nlohmann::json> settlements, lists;
+    size_t start = 0;
+    for (size_t end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1) {
+        auto line = nlohmann::json::parse(r.out.substr(start, end - start), nullptr, false);
+        ASSERT_TRUE(line.is_object()) << r.out;
+        (line.contains("soak_song") ? lists : settlements).push_back(line);
+    }
+    ASSERT_EQ(settlements.size(), 2u) << r.out;
+    ASSERT_EQ(lists.size(), 2u) << r.out;
+    for (const char* key : {"rss_kb", "peak_rss_kb", "heap_kb", "objects", "level_scenes", "characters",
+                            "step_actions", "fixed_step_entries", "bus_listeners", "routines", "tweens"})
+        EXPECT_TRUE(lists[1].contains(key)) << key;
+    EXPECT_EQ(lists[1]["soak_song"], 2);
+    EXPECT_EQ(lists[1]["level_scenes"], 0);
+}

@@ -17,6 +17,9 @@ long long RangeFrom(const std::string& range) {
 } // namespace
 
 FaultServer::FaultServer() : m_server(std::make_unique<httplib::Server>()) {
+    // Held (stalled) requests and idle kept-alive connections each occupy a worker: enough of them that
+    // held ones never queue the others, on a two-core machine too.
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(48); };
     m_server->set_keep_alive_max_count(100);
     m_server->set_keep_alive_timeout(2); // bounds how long stop() waits for a client's idle connection
     m_server->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Handle(&req, &res); });

@@ -22,6 +22,7 @@ struct Probe : Component {
     void LateUpdate() override { g_events.push_back(id + ".LateUpdate"); }
     void OnDisable() override { g_events.push_back(id + ".OnDisable"); }
     void OnDestroy() override { g_events.push_back(id + ".OnDestroy"); }
+    void OnMessage(const std::any&) { g_events.push_back(id + ".OnMessage"); }
 };
 
 struct Stepper : Component {
@@ -286,4 +287,27 @@ TEST_F(WorldTest, GetComponentFindsTheFirstOfATypeOrItsDerivedOnes) {
     // A destroyed match is passed over for the next one.
     world.Destroy(a->GetComponent<Circle>());
     EXPECT_EQ(a->GetComponent<Shape>(), a->Components()[2].get());
+}
+
+// The counts a soak run watches for growth.
+TEST_F(WorldTest, TagCountsAndHeldListenersAreWhatALeakWouldRaise) {
+    GameObject* a = world.CreateObject("a");
+    a->SetTag("Player");
+    GameObject* b = world.CreateObject("b");
+    b->SetTag("Player");
+    b->SetActive(false);
+    EXPECT_EQ(world.CountWithTag("Player"), 2u) << "inactive ones count too";
+    world.Destroy(b);
+    EXPECT_EQ(world.CountWithTag("Player"), 1u) << "a destroyed one no longer does";
+
+    auto* probe = a->AddComponent<Probe>();
+    world.Bus().AddListener("PlayerStartGame", MessageBus::Listener::Bind(probe, &Probe::OnMessage));
+    world.Bus().AddListener("VIPFail", MessageBus::Listener::Bind(probe, &Probe::OnMessage));
+    EXPECT_EQ(world.Bus().StoredListenerCount(), 2u);
+    world.Destroy(a);
+    world.RunFrames(1);
+    EXPECT_EQ(world.Bus().ListenerCount("VIPFail"), 0u);
+    EXPECT_EQ(world.Bus().StoredListenerCount(), 2u) << "held until the message is sent or removed";
+    world.Bus().Send("PlayerStartGame");
+    EXPECT_EQ(world.Bus().StoredListenerCount(), 1u);
 }

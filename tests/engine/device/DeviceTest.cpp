@@ -1,6 +1,7 @@
 #include "engine/device/Device.h"
 
 #include <cstdlib>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace engine {
@@ -122,3 +123,16 @@ TEST(LocalTime, CalendarArithmetic) {
 
 } // namespace
 } // namespace engine
+
+TEST(Device, ProcessMemoryIsReadFromTheSystem) {
+    const auto before = engine::Device::ProcessMemoryUse();
+    EXPECT_GT(before.residentKB, 0);
+    EXPECT_GE(before.peakResidentKB, before.residentKB);
+    std::vector<char> block(8 << 20, 1); // touched, so resident
+    const auto after = engine::Device::ProcessMemoryUse();
+#ifndef __SANITIZE_ADDRESS__ // the sanitizer's allocator keeps its own books
+    EXPECT_GE(after.heapInUseKB - before.heapInUseKB, 8 << 10);
+#endif
+    EXPECT_GE(after.peakResidentKB, before.residentKB + (6 << 10));
+    EXPECT_EQ(block[block.size() - 1], 1);
+}

@@ -201,6 +201,44 @@ TEST_F(UpdateTest, BadDownloadsLeaveTheOldCopy) {
     }
 }
 
+// Found by the fault matrix: a file marked for an update in an earlier run was downloaded unchecked
+// when the server's view had not come within its 3 s (or failed), so whatever the server sent then was
+// installed. Without the server's figures the copy stays and the mark waits.
+TEST_F(UpdateTest, AFileMarkedEarlierIsNotDownloadedUncheckedWithoutTheServersView) {
+    server.SetFault("/game-7/tables/a.txt", FaultServer::Make(Fault::Status, 503, "down"));
+    ASSERT_EQ(RunUpdate(true, -1, 100).size(), 1u);
+    ASSERT_NE(Slurp(Cache() / "game-7.ver.txt").find("tables/a.txt|" + Hash("old") + "|3|17"), std::string::npos)
+        << "marked for the next start";
+    ResmgrNative::DestroyInstance();
+    engine::WebRequestManager::Instance().CloseIdleConnections();
+
+    struct Case {
+        const char* what;
+        FaultServer::Behaviour list;
+    } cases[] = {
+        {"the server's view comes too late", FaultServer::Make(Fault::StallBeforeHeaders)},
+        {"the server's view fails", FaultServer::Make(Fault::Status, 500, "down")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.SetFault("/config/allver-7.ver.txt", c.list);
+        server.ClearFault("/game-7/tables/a.txt");
+        server.Serve("/game-7/tables/a.txt", "not what any manifest lists");
+        engine::LogCapture log;
+        auto finished = RunUpdate(true);
+        ASSERT_EQ(finished.size(), 1u);
+        EXPECT_FALSE(fs::exists(Cache() / "game-7/tables/a.txt"));
+        auto entry = ResmgrNative::Instance().GetResInfo("game-7", "tables/a.txt");
+        EXPECT_EQ(entry->state, ResState_UseLocal);
+        EXPECT_TRUE(entry->needupdate);
+        EXPECT_TRUE(log.Contains("no server figures to check"));
+        EXPECT_TRUE(server.Requests("/game-7/tables/a.txt").size() == 1u) << "only the first start asked for it";
+        server.Release();
+        ResmgrNative::DestroyInstance();
+        engine::WebRequestManager::Instance().CloseIdleConnections();
+    }
+}
+
 TEST_F(UpdateTest, AFullDiskKeepsTheOldCopyAndDropsThePart) {
     // The process may not grow a file past 20000 bytes: writes beyond fail as on a full disk.
     struct rlimit saved {};
