@@ -7,6 +7,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Routine.h"
+#include "engine/files/ContentPackage.h"
 #include "game/resources/IAssetManager.h"
 #include "game/shell/Singleton.h"
 
@@ -52,6 +53,12 @@ public:
     void Install();
     void SetRemoteFetch(RemoteFetch fetch) { mRemote = std::move(fetch); }
     bool IsLoaded(const std::string& shortName) const;
+    // Whether the clip needs no download: built in, or a copy of the content groups is on the device.
+    bool CheckFileExist(const std::string& path) const;
+    // Fetches a clip ahead of its use when no copy is on the device, without callbacks.
+    void Predown(const std::string& path);
+    // A clip from a package's MPEG bytes: a song streams from them as it plays, a short sound is decoded.
+    static ClipPtr ClipFromPackage(const engine::ContentPackage& package, const std::string& shortName);
 
 private:
     ClipPtr LoadBuiltIn(const std::string& name, std::initializer_list<const char*> folders);
