@@ -9,6 +9,11 @@
 #include "app/GameBoot.h"
 #include "app/ScriptedSteering.h"
 #include "engine/core/World.h"
+#include "engine/net/WebRequestManager.h"
+#include "game/data/SongData.h"
+#include "game/ui/NormalSongCard.h"
+#include "game/ui/ScrollViewExpand.h"
+#include "game/ui/SongCardPlayBtn.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/sdl/SdlApp.h"
 #include "engine/sdl/TtfTextBackend.h"
@@ -41,7 +46,25 @@
 
 using namespace TernGames;
 
-int RunScreenTour(const std::string& folder, int width, int height, const std::string& dataDir) {
+namespace {
+
+// Taps the preview button of the first card on screen whose song was never downloaded.
+template <class Tap> bool TapServedPreview(Tap& tap, std::shared_ptr<SongData>& song) {
+    ScrollViewExpand* list = SongListWnd::Exist() ? SongListWnd::Instance()->ScrollView() : nullptr;
+    for (int i = 0; list && i < 12; ++i) {
+        auto* card = dynamic_cast<NormalSongCard*>(list->CardAt(i));
+        SongCardPlayBtn* button = card ? card->m_songCardPlayBtn.Get() : nullptr;
+        if (!button || !card->Song() || card->Song()->DownLoaded() || card->Song()->IsDIY()) continue;
+        song = card->Song();
+        return tap(button->GetGameObject());
+    }
+    return false;
+}
+
+} // namespace
+
+int RunScreenTour(const std::string& folder, int width, int height, const std::string& dataDir,
+                  const std::string& contentUrl) {
     TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Error);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -68,11 +91,15 @@ int RunScreenTour(const std::string& folder, int width, int height, const std::s
         TernGameLibs::InputManager::SetControllerKind(TernGameLibs::InputManager::ControllerKind::Touch);
         ScriptedSteering steering(world);
         GameApp game(world);
+        if (!dataDir.empty()) game.SetContentUrl(contentUrl);
         game.Begin();
+        engine::WebRequestManager& net = engine::WebRequestManager::Instance();
 
         auto until = [&](const std::function<bool()>& done, int maxFrames) {
-            for (int i = 0; i < maxFrames && !done(); ++i)
+            for (int i = 0; i < maxFrames && !done(); ++i) {
+                if (net.ActiveCount() > 0) net.Wait(16); // the frames do not outrun a download
                 app->RunFrames(1);
+            }
             return done();
         };
         auto shoot = [&](const std::string& name) {
@@ -155,7 +182,8 @@ int RunScreenTour(const std::string& folder, int width, int height, const std::s
                     app->RunFrames(8);
                     shoot("loading");
                 }
-                if (step("the next prepare screen", until([] { return PrepareWnd::Exist(); }, 2000))) {
+                until([] { return PrepareWnd::Exist() || (SongListWnd::Exist() && !LoadingWnd::Exist()); }, 2000);
+                if (PrepareWnd::Exist()) {
                     // Its back button shows once the settlement has slid away.
                     until([] {
                         engine::GameObject* b = PrepareWnd::Exist() ? PrepareWnd::Instance()->Control("BackBtn") : nullptr;
@@ -163,9 +191,25 @@ int RunScreenTour(const std::string& folder, int width, int height, const std::s
                     }, 300);
                     app->RunFrames(10);
                     tap(PrepareWnd::Instance()->Control("BackBtn"));
-                    if (step("the song list", until([] { return SongListWnd::Exist(); }, 120))) {
+                } else if (SongListWnd::Exist() && contentUrl.empty()) {
+                    std::fputs("tour: the next song is served and no content server was given (--data-dir and "
+                               "--content-url); its prepare screen is left out\n", stderr);
+                } else {
+                    step("the next prepare screen", false);
+                }
+                {
+                    if (step("the song list", until([] { return SongListWnd::Exist(); }, 300))) {
                         app->RunFrames(60);
                         shoot("songlist");
+                        if (!contentUrl.empty() && !dataDir.empty()) {
+                            // A served song's preview tapped: its ring fills while the audio downloads.
+                            std::shared_ptr<SongData> song;
+                            if (step("a served song's download ring", TapServedPreview(tap, song))) {
+                                until([&] { return song->downLoadProgress > 0.f && song->downLoadProgress < 0.7f; }, 600);
+                                shoot("songlist_download");
+                                until([&] { return song->downLoadProgress <= 0.f; }, 3000);
+                            }
+                        }
                         tap(SongListWnd::Instance()->Control("SettingsBtn"));
                         if (step("the calibration", until([] { return CalibrationWnd::Exist(); }, 120))) {
                             app->RunFrames(30);
