@@ -75,6 +75,11 @@ int RunHeadlessGame(const GameOptions& o) {
         // Say where it stuck: the open windows, top last.
         std::fprintf(stderr, "tempotrail: autoplay did not finish (open windows:%s)\n",
                      AutoPlay::OpenWindows().c_str());
+        // The likeliest reason past the first song: the others are served, and this run has no server.
+        if (o.contentUrl.empty() && o.songs > 1)
+            std::fputs("tempotrail: only the first song is built in; the others come from the content server, "
+                       "which needs --data-dir (start scripts/content-server, see the README)\n",
+                       stderr);
         // The reason is in the game log, which the terminal does not show by default.
         if (!o.dataDir.empty())
             std::fprintf(stderr, "tempotrail: see the game log in %s\n",

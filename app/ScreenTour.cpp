@@ -48,10 +48,14 @@ using namespace TernGames;
 
 namespace {
 
-// Taps the preview button of the first card on screen whose song was never downloaded.
-template <class Tap> bool TapServedPreview(Tap& tap, std::shared_ptr<SongData>& song) {
+// Scrolls the first song whose audio was never downloaded to the top of the list and taps its card's
+// preview button.
+template <class Tap, class Frames>
+bool TapServedPreview(Tap& tap, Frames& frames, std::shared_ptr<SongData>& song) {
     ScrollViewExpand* list = SongListWnd::Exist() ? SongListWnd::Instance()->ScrollView() : nullptr;
     for (int i = 0; list && i < 12; ++i) {
+        list->ScrollTo(i);
+        frames(10);
         auto* card = dynamic_cast<NormalSongCard*>(list->CardAt(i));
         SongCardPlayBtn* button = card ? card->m_songCardPlayBtn.Get() : nullptr;
         if (!button || !card->Song() || card->Song()->DownLoaded() || card->Song()->IsDIY()) continue;
@@ -180,6 +184,9 @@ int RunScreenTour(const std::string& folder, int width, int height, const std::s
                 tap(SettlementWnd::Instance()->Control("NextBtn"));
                 if (step("the loading screen", until([] { return LoadingWnd::Exist() && LoadingWnd::Instance()->Visible(); }, 120))) {
                     app->RunFrames(8);
+                    // A served next song: its download shows as the loading screen's progress.
+                    if (!contentUrl.empty())
+                        until([] { return !LoadingWnd::Exist() || LoadingWnd::Instance()->GetSliderValue() > 0.3f; }, 1200);
                     shoot("loading");
                 }
                 until([] { return PrepareWnd::Exist() || (SongListWnd::Exist() && !LoadingWnd::Exist()); }, 2000);
@@ -204,7 +211,8 @@ int RunScreenTour(const std::string& folder, int width, int height, const std::s
                         if (!contentUrl.empty() && !dataDir.empty()) {
                             // A served song's preview tapped: its ring fills while the audio downloads.
                             std::shared_ptr<SongData> song;
-                            if (step("a served song's download ring", TapServedPreview(tap, song))) {
+                            auto frames = [&](int n) { app->RunFrames(n); };
+                            if (step("a served song's download ring", TapServedPreview(tap, frames, song))) {
                                 until([&] { return song->downLoadProgress > 0.f && song->downLoadProgress < 0.7f; }, 600);
                                 shoot("songlist_download");
                                 until([&] { return song->downLoadProgress <= 0.f; }, 3000);
