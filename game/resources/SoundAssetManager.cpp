@@ -7,6 +7,7 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/Mp3Decoder.h"
+#include "engine/files/ContentPackage.h"
 #include "engine/files/Resources.h"
 #include "game/resources/Const.h"
 #include "game/resources/ResmgrNative.h"

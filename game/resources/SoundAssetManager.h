@@ -7,9 +7,12 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Routine.h"
-#include "engine/files/ContentPackage.h"
 #include "game/resources/IAssetManager.h"
 #include "game/shell/Singleton.h"
+
+namespace engine {
+class ContentPackage;
+}
 
 namespace TernGameRes {
 
