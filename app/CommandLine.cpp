@@ -132,6 +132,8 @@ const char* UsageText() {
 Usage:
   tempotrail [options]                 open the game window and play (headless without a display)
   tempotrail --tour DIR                play through every screen offscreen and write one PNG per screen
+                                       (with --data-dir and --content-url also the served next song and a
+                                       card's download ring)
   tempotrail simulate --chart FILE --bpm N [--steer auto|none] [--json] [--verbose]
                                        play a note chart headless and report, note by note, whether the
                                        runner came down on each tile (a chart author's check); exit

@@ -14,6 +14,7 @@
 #include "engine/core/World.h"
 #include "engine/files/Paths.h"
 #include "engine/input/Screen.h"
+#include "engine/net/WebRequestManager.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/sdl/SdlApp.h"
@@ -61,12 +62,25 @@ int RunHeadlessGame(const GameOptions& o) {
     autoplay.SetSoakReport(o.soakReport);
     if (o.calibrate) autoplay.Calibrate();
     // Autoplay's limit per song ends a stuck flow; the run itself is as long as its songs.
-    world.RunUntil([&] { return world.QuitRequested(); }, std::numeric_limits<int>::max());
+    // The manual clock does not wait for the network: while a download runs, a frame waits (briefly) for
+    // its data, so the game's time-outs and stall checks see about the time a player would.
+    engine::WebRequestManager& net = engine::WebRequestManager::Instance();
+    world.RunUntil(
+        [&] {
+            if (net.ActiveCount() > 0) net.Wait(16);
+            return world.QuitRequested();
+        },
+        std::numeric_limits<int>::max());
     const bool ok = autoplay.Done();
     if (!ok) {
         // Say where it stuck: the open windows, top last.
         std::fprintf(stderr, "tempotrail: autoplay did not finish (open windows:%s)\n",
                      AutoPlay::OpenWindows().c_str());
+        // The likeliest reason past the first song: the others are served, and this run has no server.
+        if (o.contentUrl.empty() && o.songs > 1)
+            std::fputs("tempotrail: only the first song is built in; the others come from the content server, "
+                       "which needs --data-dir (start scripts/content-server, see the README)\n",
+                       stderr);
         // The reason is in the game log, which the terminal does not show by default.
         if (!o.dataDir.empty())
             std::fprintf(stderr, "tempotrail: see the game log in %s\n",

@@ -9,6 +9,11 @@
 #include "app/GameBoot.h"
 #include "app/ScriptedSteering.h"
 #include "engine/core/World.h"
+#include "engine/net/WebRequestManager.h"
+#include "game/data/SongData.h"
+#include "game/ui/NormalSongCard.h"
+#include "game/ui/ScrollViewExpand.h"
+#include "game/ui/SongCardPlayBtn.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/sdl/SdlApp.h"
 #include "engine/sdl/TtfTextBackend.h"
@@ -41,7 +46,29 @@
 
 using namespace TernGames;
 
-int RunScreenTour(const std::string& folder, int width, int height, const std::string& dataDir) {
+namespace {
+
+// Scrolls the first song whose audio was never downloaded to the top of the list and taps its card's
+// preview button.
+template <class Tap, class Frames>
+bool TapServedPreview(Tap& tap, Frames& frames, std::shared_ptr<SongData>& song) {
+    ScrollViewExpand* list = SongListWnd::Exist() ? SongListWnd::Instance()->ScrollView() : nullptr;
+    for (int i = 0; list && i < 12; ++i) {
+        list->ScrollTo(i);
+        frames(10);
+        auto* card = dynamic_cast<NormalSongCard*>(list->CardAt(i));
+        SongCardPlayBtn* button = card ? card->m_songCardPlayBtn.Get() : nullptr;
+        if (!button || !card->Song() || card->Song()->DownLoaded() || card->Song()->IsDIY()) continue;
+        song = card->Song();
+        return tap(button->GetGameObject());
+    }
+    return false;
+}
+
+} // namespace
+
+int RunScreenTour(const std::string& folder, int width, int height, const std::string& dataDir,
+                  const std::string& contentUrl) {
     TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Error);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -68,11 +95,15 @@ int RunScreenTour(const std::string& folder, int width, int height, const std::s
         TernGameLibs::InputManager::SetControllerKind(TernGameLibs::InputManager::ControllerKind::Touch);
         ScriptedSteering steering(world);
         GameApp game(world);
+        if (!dataDir.empty()) game.SetContentUrl(contentUrl);
         game.Begin();
+        engine::WebRequestManager& net = engine::WebRequestManager::Instance();
 
         auto until = [&](const std::function<bool()>& done, int maxFrames) {
-            for (int i = 0; i < maxFrames && !done(); ++i)
+            for (int i = 0; i < maxFrames && !done(); ++i) {
+                if (net.ActiveCount() > 0) net.Wait(16); // the frames do not outrun a download
                 app->RunFrames(1);
+            }
             return done();
         };
         auto shoot = [&](const std::string& name) {
@@ -153,9 +184,13 @@ int RunScreenTour(const std::string& folder, int width, int height, const std::s
                 tap(SettlementWnd::Instance()->Control("NextBtn"));
                 if (step("the loading screen", until([] { return LoadingWnd::Exist() && LoadingWnd::Instance()->Visible(); }, 120))) {
                     app->RunFrames(8);
+                    // A served next song: its download shows as the loading screen's progress.
+                    if (!contentUrl.empty())
+                        until([] { return !LoadingWnd::Exist() || LoadingWnd::Instance()->GetSliderValue() > 0.3f; }, 1200);
                     shoot("loading");
                 }
-                if (step("the next prepare screen", until([] { return PrepareWnd::Exist(); }, 2000))) {
+                until([] { return PrepareWnd::Exist() || (SongListWnd::Exist() && !LoadingWnd::Exist()); }, 2000);
+                if (PrepareWnd::Exist()) {
                     // Its back button shows once the settlement has slid away.
                     until([] {
                         engine::GameObject* b = PrepareWnd::Exist() ? PrepareWnd::Instance()->Control("BackBtn") : nullptr;
@@ -163,9 +198,26 @@ int RunScreenTour(const std::string& folder, int width, int height, const std::s
                     }, 300);
                     app->RunFrames(10);
                     tap(PrepareWnd::Instance()->Control("BackBtn"));
-                    if (step("the song list", until([] { return SongListWnd::Exist(); }, 120))) {
+                } else if (SongListWnd::Exist() && contentUrl.empty()) {
+                    std::fputs("tour: the next song is served and no content server was given (--data-dir and "
+                               "--content-url); its prepare screen is left out\n", stderr);
+                } else {
+                    step("the next prepare screen", false);
+                }
+                {
+                    if (step("the song list", until([] { return SongListWnd::Exist(); }, 300))) {
                         app->RunFrames(60);
                         shoot("songlist");
+                        if (!contentUrl.empty() && !dataDir.empty()) {
+                            // A served song's preview tapped: its ring fills while the audio downloads.
+                            std::shared_ptr<SongData> song;
+                            auto frames = [&](int n) { app->RunFrames(n); };
+                            if (step("a served song's download ring", TapServedPreview(tap, frames, song))) {
+                                until([&] { return song->downLoadProgress > 0.f && song->downLoadProgress < 0.7f; }, 600);
+                                shoot("songlist_download");
+                                until([&] { return song->downLoadProgress <= 0.f; }, 3000);
+                            }
+                        }
                         tap(SongListWnd::Instance()->Control("SettingsBtn"));
                         if (step("the calibration", until([] { return CalibrationWnd::Exist(); }, 120))) {
                             app->RunFrames(30);

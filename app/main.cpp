@@ -111,7 +111,16 @@ int main(int argc, char** argv) {
     if (cl.command == "profile") return RunProfile(dataDir, cl.Has("--json"));
     const int width = cl.GetInt("--width").value_or(540);
     const int height = cl.GetInt("--height").value_or(960);
-    if (auto tour = cl.Get("--tour")) return RunScreenTour(*tour, width, height, dataDir);
+    if (auto tour = cl.Get("--tour")) {
+        // Served songs only with a data folder to cache them in, as for the other offscreen runs.
+        const char* envUrl = std::getenv("TEMPOTRAIL_CONTENT_URL");
+        std::string url = cl.Get("--content-url").value_or(envUrl ? envUrl : "");
+        if (!url.empty() && dataDir.empty()) {
+            std::fputs("tempotrail: --content-url needs --data-dir for a tour; using built-in content\n", stderr);
+            url.clear();
+        }
+        return RunScreenTour(*tour, width, height, dataDir, url);
+    }
     auto ads = cl.Get("--ads").value_or("");
     if (!ads.empty() && ads != "granted" && ads != "denied" && ads != "unavailable") {
         std::fputs("tempotrail: --ads wants granted, denied or unavailable\n", stderr);

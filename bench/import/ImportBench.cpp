@@ -27,7 +27,7 @@ const std::string& FourMinuteMp3() {
         double seconds = 0;
         for (int round = 0; seconds < 240.0 && round < 20; ++round) {
             for (int i = 1; i <= 6 && seconds < 240.0; ++i) {
-                const fs::path song = fs::path(TT_BINARY_DIR) / "generated/Sounds/Songs" / ("song0" + std::to_string(i) + ".mp3");
+                const fs::path song = fs::path(TT_BINARY_DIR) / "songs/Sounds/Songs" / ("song0" + std::to_string(i) + ".mp3");
                 auto bytes = engine::ReadFileBytes(song);
                 if (!bytes) continue;
                 file.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
@@ -49,7 +49,8 @@ double Seconds(const std::string& path) {
 }
 
 void Setup() {
-    engine::Paths::SetResourceRoots({std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated"});
+    engine::Paths::SetResourceRoots({std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated",
+             std::string(TT_BINARY_DIR) + "/songs"});
     engine::Log::SetStderr(false);
 }
 

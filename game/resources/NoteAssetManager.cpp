@@ -5,6 +5,8 @@
 #include "engine/files/Files.h"
 #include "engine/files/Paths.h"
 #include "engine/files/Resources.h"
+#include "game/resources/Const.h"
+#include "game/resources/ResmgrNative.h"
 #include "game/shell/GameLog.h"
 
 namespace TernGameRes {
@@ -85,6 +87,12 @@ void NoteAssetManager::DeleteDIYNote(const std::string& fileName) {
         std::filesystem::remove(*path, ec);
         if (ec) GameLog::Error("DeleteDIYNote " + path->string() + ": " + ec.message());
     }
+}
+
+void NoteAssetManager::Predown(const std::string& path) {
+    const AssetName n = SplitAssetName(path, BasePath(), true);
+    if (ResmgrNative::Instance().CheckFileExist(Const::RES_GROUP(), n.groupPath)) return;
+    Preload({n.groupPath}, {});
 }
 
 } // namespace TernGameRes

@@ -31,6 +31,8 @@ public:
     void PreLoadDIY(const std::string& name, std::function<void()> onFailed);
     std::optional<std::string> LoadDIY(const std::string& name);
     void DeleteDIYNote(const std::string& fileName);
+    // Fetches a chart ahead of its use (built-in, then the cached copy, then the server), without callbacks.
+    void Predown(const std::string& path);
 
     void SetRemoteFetch(RemoteFetch fetch) { mRemote = std::move(fetch); }
     // Keeps a chart text under its short name ("song01.txt"), as a fetched one is kept.

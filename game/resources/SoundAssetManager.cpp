@@ -7,7 +7,10 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/Mp3Decoder.h"
+#include "engine/files/ContentPackage.h"
 #include "engine/files/Resources.h"
+#include "game/resources/Const.h"
+#include "game/resources/ResmgrNative.h"
 #include "game/resources/NoteAssetManager.h"
 #include "game/shell/GameLog.h"
 #include "game/shell/Timer.h"
@@ -41,6 +44,35 @@ ClipPtr SoundAssetManager::LoadBuiltIn(const std::string& name, std::initializer
             return clip;
     }
     return nullptr;
+}
+
+bool SoundAssetManager::CheckFileExist(const std::string& path) const {
+    const AssetName n = SplitAssetName(path, BasePath(), false);
+    auto& m = ResmgrNative::Instance();
+    if (m.CheckFileExist(Const::RES_GROUP1, n.groupPath) || m.CheckFileExist(Const::RES_GROUP(), n.groupPath))
+        return true;
+    // Without a content update the groups are not read; the built-in folders still hold what ships.
+    for (const char* folder : kPreloadFolders)
+        if (engine::Resources::FindFile(std::string(folder) + n.shortName)) return true;
+    GameLog::Info("(ResmgrNative) File " + n.groupPath + " Exist False");
+    return false;
+}
+
+void SoundAssetManager::Predown(const std::string& path) {
+    const AssetName n = SplitAssetName(path, BasePath(), false);
+    if (ResmgrNative::Instance().CheckFileExist(Const::RES_GROUP1, n.groupPath)) {
+        GameLog::Info("(ResmgrNative) File " + n.groupPath + " Exist True");
+        return;
+    }
+    GameLog::Info("(ResmgrNative) File " + n.groupPath + " Exist False");
+    Preload({n.groupPath}, {});
+}
+
+ClipPtr SoundAssetManager::ClipFromPackage(const engine::ContentPackage& package, const std::string& shortName) {
+    auto bytes = package.LoadBytes(shortName);
+    if (!bytes) return nullptr;
+    return engine::Mp3Decoder::OpenBytes(std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)),
+                                         shortName, engine::AudioDevice::Current().GetFrequency());
 }
 
 void SoundAssetManager::Preload(const std::vector<std::string>& resList, LoadCallback onLoad) {

@@ -10,6 +10,10 @@
 #include "game/resources/IAssetManager.h"
 #include "game/shell/Singleton.h"
 
+namespace engine {
+class ContentPackage;
+}
+
 namespace TernGameRes {
 
 using ClipPtr = std::shared_ptr<const engine::AudioClip>;
@@ -52,6 +56,12 @@ public:
     void Install();
     void SetRemoteFetch(RemoteFetch fetch) { mRemote = std::move(fetch); }
     bool IsLoaded(const std::string& shortName) const;
+    // Whether the clip needs no download: built in, or a copy of the content groups is on the device.
+    bool CheckFileExist(const std::string& path) const;
+    // Fetches a clip ahead of its use when no copy is on the device, without callbacks.
+    void Predown(const std::string& path);
+    // A clip from a package's MPEG bytes: a song streams from them as it plays, a short sound is decoded.
+    static ClipPtr ClipFromPackage(const engine::ContentPackage& package, const std::string& shortName);
 
 private:
     ClipPtr LoadBuiltIn(const std::string& name, std::initializer_list<const char*> folders);

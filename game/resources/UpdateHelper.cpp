@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/audio/AudioDevice.h"
 #include "engine/core/Ref.h"
-#include "engine/audio/Mp3Decoder.h"
 #include "engine/files/ContentPackage.h"
 #include "engine/net/WebRequestManager.h"
 #include "game/resources/NoteAssetManager.h"
@@ -34,10 +32,8 @@ void UpdateHelper::InstallRemoteFetch() {
             Const::RES_GROUP1, groupPath, shortName,
             [done, shortName](std::shared_ptr<engine::ContentPackage> package, const std::string&) {
                 if (!package) return done(nullptr);
-                ClipPtr clip;
-                if (auto bytes = package->LoadBytes(shortName))
-                    clip = engine::Mp3Decoder::DecodeBytes(*bytes, shortName, engine::AudioDevice::Current().GetFrequency());
-                package->Unload(); // the clip lives on without its package
+                ClipPtr clip = SoundAssetManager::ClipFromPackage(*package, shortName);
+                package->Unload(); // the clip keeps its own copy of the bytes
                 done(clip);
             },
             std::move(onProgress));

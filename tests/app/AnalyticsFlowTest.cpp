@@ -40,7 +40,8 @@ class AnalyticsFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Paths::SetResourceRoots(
-            {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated"});
+            {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated",
+             std::string(TT_BINARY_DIR) + "/songs"});
         TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
         dir = fs::temp_directory_path() / ("tt_analytics_flow_" + std::to_string(::getpid()));
         fs::remove_all(dir);

@@ -26,7 +26,8 @@ class ImportFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Paths::SetResourceRoots(
-            {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated"});
+            {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated",
+             std::string(TT_BINARY_DIR) + "/songs"});
         PlayerMgr::DestroyInstance();
         CameraMgr::DestroyInstance();
         dir = fs::temp_directory_path() / ("tt_importflow_" + std::to_string(::getpid()));

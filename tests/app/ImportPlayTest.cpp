@@ -47,7 +47,8 @@ namespace {
 // An imported song through the whole game: its card in the song list, its audio decoded by the sound asset
 // manager, its generated chart laid as the road, and autoplay running it to the settlement.
 TEST(ImportPlayTest, AnImportedSongPlaysFromItsCardToTheSettlement) {
-    engine::Paths::SetResourceRoots({std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated"});
+    engine::Paths::SetResourceRoots({std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated",
+             std::string(TT_BINARY_DIR) + "/songs"});
     const fs::path dir = fs::temp_directory_path() / ("tt_importplay_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -124,7 +125,8 @@ TEST(ImportPlayTest, AnImportedSongPlaysFromItsCardToTheSettlement) {
 }
 
 TEST(ImportPlayTest, AnImportedSongsCardDeletesItOnTheSecondTap) {
-    engine::Paths::SetResourceRoots({std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated"});
+    engine::Paths::SetResourceRoots({std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated",
+             std::string(TT_BINARY_DIR) + "/songs"});
     const fs::path dir = fs::temp_directory_path() / ("tt_importdelete_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -205,7 +207,8 @@ TEST(ImportPlayTest, DroppedAndScannedFilesBecomeCardsWithoutStoppingTheFrames) 
     const std::string program = std::string(TT_BINARY_DIR) + "/app/tempotrail";
     if (!fs::exists(program)) GTEST_SKIP() << "the game binary is not built";
     SetChartCheckProgram(program);
-    engine::Paths::SetResourceRoots({std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated"});
+    engine::Paths::SetResourceRoots({std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated",
+             std::string(TT_BINARY_DIR) + "/songs"});
     const fs::path dir = fs::temp_directory_path() / ("tt_importbg_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "Music");

@@ -28,7 +28,8 @@ class LevelPlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Paths::SetResourceRoots(
-            {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated"});
+            {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated",
+             std::string(TT_BINARY_DIR) + "/songs"});
         TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
         PlayerMgr::DestroyInstance();
         CameraMgr::DestroyInstance();

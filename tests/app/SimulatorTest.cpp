@@ -26,7 +26,8 @@ class SimulatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Paths::SetResourceRoots(
-            {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated"});
+            {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated",
+             std::string(TT_BINARY_DIR) + "/songs"});
         PlayerMgr::DestroyInstance();
         CameraMgr::DestroyInstance();
     }
@@ -59,7 +60,7 @@ TEST_F(SimulatorTest, TheLastTapIsJudgedAfterTheRunnerComesDownOnIt) {
         float bpm;
     };
     for (const Case& c : {Case{Fixture("last_tap.txt"), 120.f}, Case{Fixture("last_tap.txt"), 180.f},
-                          Case{std::string(TT_BINARY_DIR) + "/generated/Notes/song02.txt", 150.f}}) {
+                          Case{std::string(TT_BINARY_DIR) + "/songs/Notes/song02.txt", 150.f}}) {
         SCOPED_TRACE(c.chart + " at " + std::to_string(c.bpm));
         testing::internal::CaptureStdout();
         const int status = RunSimulate({.chartPath = c.chart, .bpm = c.bpm, .steer = true, .json = true});
@@ -195,7 +196,8 @@ TEST_F(SimulatorTest, RunsWithoutTheirAssetsAreUnusableAndSayWhereTheyLooked) {
     fs::remove_all(copy);
     fs::copy(fs::path(TT_SOURCE_DIR) / "assets", copy, fs::copy_options::recursive);
     fs::remove(copy / "InMap" / "SoundRoad.json");
-    engine::Paths::SetResourceRoots({copy, std::string(TT_BINARY_DIR) + "/generated"});
+    engine::Paths::SetResourceRoots({copy, std::string(TT_BINARY_DIR) + "/generated",
+             std::string(TT_BINARY_DIR) + "/songs"});
     r = Simulate(chart);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.problem.find("template InMap/SoundRoad is missing"), std::string::npos) << r.problem;

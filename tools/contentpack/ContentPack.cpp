@@ -119,16 +119,20 @@ std::optional<std::vector<Group>> CollectGroups(const Options& o, std::string& e
         game.files.push_back({"tables/" + p.filename().string(), std::move(*bytes)});
     }
     Group resources{"resources", {}};
-    for (const auto& p : FilesWithExtension(o.generated / "Notes", ".txt")) {
+    auto builtInSong = [&o](const fs::path& p) {
+        return std::find(o.builtInSongs.begin(), o.builtInSongs.end(), p.stem().string()) != o.builtInSongs.end();
+    };
+    for (const auto& p : FilesWithExtension(o.songs / "Notes", ".txt")) {
         auto bytes = ReadAll(p);
         if (!bytes) {
             error = "cannot read " + p.string();
             return std::nullopt;
         }
-        resources.files.push_back({"notes/" + p.filename().string(), std::move(*bytes)});
+        resources.files.push_back({"notes/" + p.filename().string(), std::move(*bytes), builtInSong(p)});
     }
-    for (const char* folder : {"Sounds/Songs", "Sounds/SoundFX"}) {
-        for (const auto& p : FilesWithExtension(o.generated / folder, ".mp3")) {
+    for (const fs::path& folder : {o.songs / "Sounds/Songs", o.generated / "Sounds/SoundFX"}) {
+        const bool songs = folder == o.songs / "Sounds/Songs";
+        for (const auto& p : FilesWithExtension(folder, ".mp3")) {
             auto bytes = ReadAll(p);
             if (!bytes) {
                 error = "cannot read " + p.string();
@@ -137,7 +141,7 @@ std::optional<std::vector<Group>> CollectGroups(const Options& o, std::string& e
             // One package per clip, holding the clip under its file name.
             auto package = MakePackage({{p.filename().string(), std::move(*bytes)}}, error);
             if (!package) return std::nullopt;
-            resources.files.push_back({"sounds/" + p.stem().string(), std::move(*package)});
+            resources.files.push_back({"sounds/" + p.stem().string(), std::move(*package), !songs || builtInSong(p)});
         }
     }
     if (game.files.empty() || resources.files.empty()) {
@@ -153,7 +157,17 @@ std::string GroupFileText(const Group& group, int listVersion) {
     return text;
 }
 
-bool WriteFolders(const Options& o, const std::vector<Group>& groups, std::string& error) {
+Group BuiltInPart(const Group& group) {
+    Group out{group.name, {}};
+    for (const auto& f : group.files)
+        if (f.builtIn) out.files.push_back(f);
+    return out;
+}
+
+namespace {
+
+bool WriteFolder(const Options& o, const fs::path& root, bool server, const std::vector<Group>& groups,
+                 std::string& error) {
     std::string list = "Ver:" + std::to_string(o.listVersion) + "\n";
     std::vector<std::pair<std::string, std::string>> groupTexts;
     for (const auto& g : groups) {
@@ -163,8 +177,7 @@ bool WriteFolders(const Options& o, const std::vector<Group>& groups, std::strin
         groupTexts.emplace_back(g.name, text);
     }
     const std::string listName = "config/allver-" + o.verCode + ".ver.txt";
-    for (const auto& root : {o.server, o.shipped}) {
-        bool server = root == o.server;
+    {
         for (const auto& g : groups)
             for (const auto& f : g.files) {
                 std::string relative = g.name + "/" + f.name;
@@ -176,6 +189,21 @@ bool WriteFolders(const Options& o, const std::vector<Group>& groups, std::strin
         if (!WriteText(root / listName, list, error)) return false;
     }
     return true;
+}
+
+} // namespace
+
+bool WriteFolders(const Options& o, const std::vector<Group>& groups, std::string& error) {
+    std::vector<Group> builtIn;
+    for (const auto& g : groups) {
+        builtIn.push_back(BuiltInPart(g));
+        // A file that moved to the server must not linger in an older built-in copy.
+        for (const auto& f : g.files) {
+            std::error_code ec;
+            if (!f.builtIn) fs::remove(o.shipped / (g.name + "/" + f.name), ec);
+        }
+    }
+    return WriteFolder(o, o.server, true, groups, error) && WriteFolder(o, o.shipped, false, builtIn, error);
 }
 
 } // namespace contentpack

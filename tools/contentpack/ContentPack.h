@@ -11,6 +11,7 @@ namespace contentpack {
 struct PackedFile {
     std::string name;
     std::vector<std::uint8_t> bytes;
+    bool builtIn = true; // also in the built-in copy; the rest only on the server
 };
 
 struct Group {
@@ -22,7 +23,9 @@ struct Options {
     std::string verCode;
     int listVersion = 1;
     std::filesystem::path tables;    // the built-in tables folder (*.txt)
-    std::filesystem::path generated; // the build's generated folder (Notes/, Sounds/Songs/, Sounds/SoundFX/)
+    std::filesystem::path generated; // the build's generated folder (Sounds/SoundFX/)
+    std::filesystem::path songs;     // every demo song (Notes/, Sounds/Songs/)
+    std::vector<std::string> builtInSongs; // song names ("song01") whose chart and audio are built in
     std::filesystem::path server;    // content server folder to write
     std::filesystem::path shipped;   // built-in "ShippedFiles" copy to write
 };
@@ -32,14 +35,17 @@ struct Options {
 std::optional<std::vector<std::uint8_t>> MakePackage(const std::vector<PackedFile>& entries, std::string& error);
 
 // The two content groups from the project's content: tables into "game-" + VerCode, charts and audio
-// packages into "resources".
+// packages into "resources". Tables, effects and the built-in songs are marked built in.
 std::optional<std::vector<Group>> CollectGroups(const Options& options, std::string& error);
 
 // Writes the version list, the group files and every file, under the server folder (extensionless
-// names lower-cased, as the game asks for them) and the built-in copy (names as listed).
+// names lower-cased, as the game asks for them), and the same for the built-in files alone under the
+// built-in copy (names as listed).
 bool WriteFolders(const Options& options, const std::vector<Group>& groups, std::string& error);
 
 // "name|hash|size" lines under "Ver:N|FileCount:M".
 std::string GroupFileText(const Group& group, int listVersion);
+// The group with its built-in files only.
+Group BuiltInPart(const Group& group);
 
 } // namespace contentpack

@@ -13,6 +13,15 @@ int main(int argc, char** argv) {
         else if (key == "--list-version") o.listVersion = std::atoi(value.c_str());
         else if (key == "--tables") o.tables = value;
         else if (key == "--generated") o.generated = value;
+        else if (key == "--songs") o.songs = value;
+        else if (key == "--builtin-songs") {
+            for (size_t start = 0; start <= value.size();) {
+                size_t end = value.find(',', start);
+                if (end == std::string::npos) end = value.size();
+                if (end > start) o.builtInSongs.push_back(value.substr(start, end - start));
+                start = end + 1;
+            }
+        }
         else if (key == "--server") o.server = value;
         else if (key == "--shipped") o.shipped = value;
         else {
@@ -20,10 +29,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (o.verCode.empty() || o.tables.empty() || o.generated.empty() || o.server.empty() || o.shipped.empty() ||
+    if (o.verCode.empty() || o.tables.empty() || o.generated.empty() || o.songs.empty() || o.server.empty() || o.shipped.empty() ||
         o.listVersion <= 0) {
         std::fprintf(stderr, "usage: contentpack --vercode CODE --list-version N --tables DIR --generated DIR "
-                             "--server DIR --shipped DIR\n");
+                             "--songs DIR [--builtin-songs a,b] --server DIR --shipped DIR\n");
         return 2;
     }
     std::string error;

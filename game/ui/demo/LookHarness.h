@@ -75,7 +75,8 @@ inline int RunLook(int argc, char** argv, const std::function<void(Run&)>& setup
             return 2;
         }
     }
-    engine::Paths::SetResourceRoots({TT_ASSETS_DIR, TT_GENERATED_DIR});
+    // Every demo song, the served ones too: the looks show the screens, not the downloads.
+    engine::Paths::SetResourceRoots({TT_ASSETS_DIR, TT_GENERATED_DIR, TT_SONGS_DIR});
     engine::RenderSystem::RegisterComponents();
     engine::BoxCollider::RegisterType();
     engine::Animator::RegisterType();

@@ -15,7 +15,8 @@ namespace {
 // 30 frames of a built level rendered offscreen: a real picture with the road's colours low on the screen.
 TEST(LevelOnScreen, ThirtyFramesOfABuiltLevelShowTheRoad) {
     engine::Paths::SetResourceRoots(
-        {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated"});
+        {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated",
+             std::string(TT_BINARY_DIR) + "/songs"});
     TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
     PlayerMgr::DestroyInstance();
     CameraMgr::DestroyInstance();

@@ -19,7 +19,8 @@ TEST(HitEffectTest, RingHidesOnlyWhenNotSwitchedBackInTime) {
         bool visible;
     } cases[] = {{"back on within 0.065 s", 2, true}, {"left off", -1, false}, {"back on later", 6, true}};
     engine::Paths::SetResourceRoots(
-        {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated"});
+        {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated",
+             std::string(TT_BINARY_DIR) + "/songs"});
     engine::RenderSystem::RegisterComponents();
     RegisterLevelTypes();
     for (const Case& c : cases) {

@@ -24,7 +24,8 @@ class LevelFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Paths::SetResourceRoots(
-            {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated"});
+            {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated",
+             std::string(TT_BINARY_DIR) + "/songs"});
         world = std::make_unique<engine::World>();
         world->SetTextLoader([](const std::string& p) { return engine::Resources::LoadText(p); });
         engine::RenderSystem::RegisterComponents();

@@ -12,8 +12,10 @@
 #include "engine/files/Files.h"
 #include "engine/files/Paths.h"
 #include "game/resources/NoteAssetManager.h"
+#include "game/resources/ResmgrNative.h"
 #include "game/resources/SoundAssetManager.h"
 #include "game/shell/SoundClipLoader.h"
+#include "tests/engine/files/TempFolder.h"
 
 using namespace TernGameRes;
 
@@ -153,6 +155,42 @@ TEST_F(AssetManagerTest, PreLoadDIYDecodesOffTheFrameLoopAndCallsBackEitherWay) 
     EXPECT_FALSE(sounds.LoadDIY());
     EXPECT_FALSE(engine::FileExists(fs::path(notes.DIYNotePath()) / "gone.txt"));
     fs::remove_all(data);
+}
+
+TEST_F(AssetManagerTest, ASoundIsOnTheDeviceWhenBuiltInAndIsPrefetchedOnlyWhenNot) {
+    // No content update ran: only the built-in folders know what is on the device.
+    engine::test::TempFolder data;
+    engine::Paths::SetDataFolder(data.Path());
+    ResmgrNative::DestroyInstance();
+    auto& sounds = SoundAssetManager::Instance();
+    std::vector<std::string> asked;
+    sounds.SetRemoteFetch([&](const std::string& path, const std::string&, ProgressCallback,
+                              std::function<void(ClipPtr)> done) {
+        asked.push_back(path);
+        done(nullptr);
+    });
+    struct Case {
+        const char* name;
+        bool onDevice;
+    } cases[] = {
+        {"song01", true},         // the built-in song
+        {"sounds/song01", true},  // the prefix is not doubled
+        {"cheer", true},          // an effect
+        {"song02", false},        // served
+        {"sounds/nothing", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sounds.CheckFileExist(c.name), c.onDevice) << c.name;
+        asked.clear();
+        sounds.Predown(c.name);
+        // The prefetch goes the preload's way: built in first, the server for the rest.
+        EXPECT_EQ(asked.size(), c.onDevice ? 0u : 1u) << c.name;
+        if (!asked.empty()) {
+            EXPECT_EQ(asked[0].rfind("sounds/", 0), 0u) << asked[0];
+        }
+    }
+    ResmgrNative::DestroyInstance();
+    engine::Paths::SetDataFolder({});
 }
 
 } // namespace

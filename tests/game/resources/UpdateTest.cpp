@@ -264,8 +264,9 @@ TEST_F(UpdateTest, AFullDiskKeepsTheOldCopyAndDropsThePart) {
 TEST_F(UpdateTest, ServedChartsAndSoundsLoadOnFirstUseAndFromTheCacheAfter) {
     engine::NullAudioDevice device;
     engine::AudioDevice::SetCurrent(&device);
-    auto mp3 = engine::ReadFileBytes(std::string(TT_BINARY_DIR) + "/generated/Sounds/SoundFX/cheer.mp3");
-    ASSERT_TRUE(mp3) << "the build synthesises the sound effects";
+    // A whole song, long enough to be streamed rather than decoded.
+    auto mp3 = engine::ReadFileBytes(std::string(TT_BINARY_DIR) + "/songs/Sounds/Songs/song02.mp3");
+    ASSERT_TRUE(mp3) << "the build synthesises the demo songs";
     // A package made the way tools/contentpack makes one.
     std::string package;
     {
@@ -306,6 +307,7 @@ TEST_F(UpdateTest, ServedChartsAndSoundsLoadOnFirstUseAndFromTheCacheAfter) {
 
     auto finished = RunUpdate(true, -1, 200);
     ASSERT_EQ(finished.size(), 1u);
+    EXPECT_FALSE(SoundAssetManager::Instance().CheckFileExist("Song02")) << "listed by the server only";
     {
         engine::World world;
         std::vector<int> notes, sounds;
@@ -320,6 +322,12 @@ TEST_F(UpdateTest, ServedChartsAndSoundsLoadOnFirstUseAndFromTheCacheAfter) {
         EXPECT_EQ(sounds, std::vector<int>{0});
         EXPECT_EQ(NoteAssetManager::Instance().Load("song02").value_or(""), chart);
         EXPECT_TRUE(SoundAssetManager::Instance().IsLoaded("Song02"));
+        // The song plays from the package's bytes, decoded as it plays, not held as PCM.
+        ClipPtr clip = SoundAssetManager::Instance().Load("Song02");
+        ASSERT_TRUE(clip);
+        EXPECT_TRUE(clip->IsStreamed());
+        EXPECT_GT(clip->GetLength(), 10.0);
+        EXPECT_TRUE(SoundAssetManager::Instance().CheckFileExist("sounds/Song02"));
     }
     EXPECT_EQ(Slurp(Cache() / "resources/notes/song02.txt"), chart);
     EXPECT_EQ(ResmgrNative::Instance().GetResInfo("resources", "sounds/Song02")->state, ResState_UseDownloaded);
@@ -339,6 +347,18 @@ TEST_F(UpdateTest, ServedChartsAndSoundsLoadOnFirstUseAndFromTheCacheAfter) {
         ResmgrNative::Instance().Update(0.02f);
     }
     EXPECT_EQ(text.value_or(""), chart);
+    EXPECT_EQ(server.Requests("/resources/notes/song02.txt").size(), served);
+    // Prefetching what is on the device asks the server for nothing either.
+    const size_t packages = server.Requests("/resources/sounds/song02").size();
+    SoundAssetManager::Instance().Predown("Song02");
+    NoteAssetManager::Instance().Predown("song02");
+    for (int i = 0; i < 100 && !(SoundAssetManager::Instance().IsLoaded("Song02") &&
+                                 NoteAssetManager::Instance().IsLoaded("song02.txt")); ++i) {
+        engine::WebRequestManager::Instance().Poll();
+        ResmgrNative::Instance().Update(0.02f);
+    }
+    EXPECT_TRUE(NoteAssetManager::Instance().IsLoaded("song02.txt"));
+    EXPECT_EQ(server.Requests("/resources/sounds/song02").size(), packages);
     EXPECT_EQ(server.Requests("/resources/notes/song02.txt").size(), served);
     NoteAssetManager::DestroyInstance();
     SoundAssetManager::DestroyInstance();

@@ -65,17 +65,23 @@ TEST(ContentPackTest, PackagesAreZipArchivesWithTheSameBytesEachTime) {
     EXPECT_EQ(entries["clip.mp3"], std::string("ID3\x01\x02\x03", 6));
 }
 
-TEST(ContentPackTest, TheServerFolderAndTheBuiltInCopyDescribeTheSameFiles) {
+TEST(ContentPackTest, TheServerFolderHoldsEverythingAndTheBuiltInCopyTheBuiltInPart) {
     engine::test::TempFolder dir;
     Put(dir / "tables/SongData_English.txt", "desc\nfields\n1\n");
-    Put(dir / "generated/Notes/song01.txt", "chart");
-    Put(dir / "generated/Sounds/Songs/song01.mp3", "ID3 song");
+    Put(dir / "songs/Notes/song01.txt", "chart");
+    Put(dir / "songs/Sounds/Songs/song01.mp3", "ID3 song");
+    Put(dir / "songs/Notes/song02.txt", "chart two");
+    Put(dir / "songs/Sounds/Songs/song02.mp3", "ID3 song two");
     Put(dir / "generated/Sounds/SoundFX/SettlementFailed.mp3", "ID3 fx");
+    // Left from a build that had song02 built in.
+    Put(dir / "shipped/resources/notes/song02.txt", "old chart two");
     contentpack::Options o;
     o.verCode = "7";
     o.listVersion = 3;
     o.tables = dir / "tables";
     o.generated = dir / "generated";
+    o.songs = dir / "songs";
+    o.builtInSongs = {"song01"};
     o.server = dir / "server";
     o.shipped = dir / "shipped";
     std::string error;
@@ -83,20 +89,30 @@ TEST(ContentPackTest, TheServerFolderAndTheBuiltInCopyDescribeTheSameFiles) {
     ASSERT_TRUE(groups) << error;
     ASSERT_TRUE(contentpack::WriteFolders(o, *groups, error)) << error;
 
-    for (const fs::path& root : {o.server, o.shipped}) {
-        SCOPED_TRACE(root.string());
+    struct Case {
+        fs::path root;
+        int files;
+        bool song02;
+    };
+    for (const Case& c : {Case{o.server, 5, true}, Case{o.shipped, 3, false}}) {
+        SCOPED_TRACE(c.root.string());
+        const fs::path& root = c.root;
         std::string list = Slurp(root / "config/allver-7.ver.txt");
         std::string game = Slurp(root / "game-7.ver.txt"), res = Slurp(root / "resources.ver.txt");
-        EXPECT_EQ(list, "Ver:3\ngame-7||" + Hash(game) + "|1\nresources||" + Hash(res) + "|3\n");
+        EXPECT_EQ(list, "Ver:3\ngame-7||" + Hash(game) + "|1\nresources||" + Hash(res) + "|" +
+                            std::to_string(c.files) + "\n");
 
         // Read back the way the game reads a server's group file.
         TernGameRes::RemoteVersion::Group g;
         g.groupname = "resources";
         g.Read(res);
         EXPECT_EQ(g.ver, 3);
-        EXPECT_EQ(g.filecount, 3);
-        ASSERT_EQ(g.files.size(), 3u);
+        EXPECT_EQ(g.filecount, c.files);
+        ASSERT_EQ(g.files.size(), static_cast<size_t>(c.files));
         EXPECT_EQ(g.files["notes/song01.txt"].hash, Hash("chart"));
+        EXPECT_EQ(g.files.count("notes/song02.txt") > 0, c.song02);
+        EXPECT_EQ(g.files.count("sounds/song02") > 0, c.song02);
+        EXPECT_EQ(fs::exists(root / "resources/notes/song02.txt"), c.song02);
         // Extensionless package names are asked for lower-cased; the built-in copy keeps the listed name.
         fs::path package = root / (root == o.server ? "resources/sounds/settlementfailed" : "resources/sounds/SettlementFailed");
         auto bytes = engine::ReadFileBytes(package);
@@ -122,7 +138,12 @@ TEST(ContentPackTest, TheBuildPacksTheProjectsContent) {
     EXPECT_TRUE(g.files.count("notes/song01.txt"));
     EXPECT_TRUE(g.files.count("sounds/song01"));
     EXPECT_EQ(static_cast<size_t>(g.filecount), g.files.size());
+    EXPECT_TRUE(g.files.count("sounds/song02"));
     EXPECT_TRUE(fs::exists(fs::path(TT_BINARY_DIR) / "generated/ShippedFiles/resources/sounds/song01"));
+    // The other demo songs reach the game from the server only.
+    EXPECT_FALSE(fs::exists(fs::path(TT_BINARY_DIR) / "generated/ShippedFiles/resources/sounds/song02"));
+    EXPECT_FALSE(fs::exists(fs::path(TT_BINARY_DIR) / "generated/Sounds/Songs/song02.mp3"));
+    EXPECT_FALSE(fs::exists(fs::path(TT_BINARY_DIR) / "generated/Notes/song02.txt"));
 }
 
 } // namespace

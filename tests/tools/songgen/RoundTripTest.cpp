@@ -34,8 +34,11 @@ std::int64_t LoudestFrame(const engine::AudioClip& clip) {
     return best;
 }
 
+// Songs and charts are synthesised into the songs folder (the built-in ones are copied on); effects and
+// the table rows go straight to the built-in resources.
 std::string GeneratedFile(const std::string& relative) {
-    return std::string(TT_BINARY_DIR) + "/generated/" + relative;
+    const bool song = relative.rfind("Sounds/Songs/", 0) == 0 || relative.rfind("Notes/", 0) == 0;
+    return std::string(TT_BINARY_DIR) + (song ? "/songs/" : "/generated/") + relative;
 }
 
 TEST(RoundTrip, AClickAtOneSecondDecodesAtOneSecondWithNoEncoderDelayLeft) {
