@@ -12,6 +12,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "game/data/DataManager.h"
 #include "tests/app/RunGameBinary.h"
+#include "tests/support/FaultServer.h"
 
 namespace fs = std::filesystem;
 
@@ -96,7 +97,11 @@ TEST_F(RunModeFilesTest, AnExplicitDataFolderKeepsTheHeadlessProfileWithoutOneNo
 
 TEST_F(RunModeFilesTest, TheSoakReportPrintsTheCountsAtEachSongList) {
     const fs::path dir = root / "data";
-    BinaryRun r = Tempotrail("--headless --autoplay --soak-report --songs 2 --data-dir '" + dir.string() + "'");
+    // The second song is a served one, as on a player's install.
+    tt::test::FaultServer server;
+    ASSERT_TRUE(server.ServeFolder((fs::path(TT_BINARY_DIR) / "content-server").string()));
+    BinaryRun r = Tempotrail("--headless --autoplay --soak-report --songs 2 --data-dir '" + dir.string() +
+                             "' --content-url '" + server.Url("/{0}") + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<nlohmann::json> settlements, lists;
     size_t start = 0;

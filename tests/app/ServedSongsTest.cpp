@@ -41,13 +41,7 @@ class ServedSongsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         root = fs::path(TT_BINARY_DIR) / "content-server";
-        std::error_code ec;
-        for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-            if (!it->is_regular_file()) continue;
-            auto bytes = engine::ReadFile(it->path());
-            ASSERT_TRUE(bytes) << it->path();
-            server.Serve("/" + fs::relative(it->path(), root).generic_string(), std::move(*bytes));
-        }
+        ASSERT_TRUE(server.ServeFolder(root.string())) << root;
     }
     std::string Url() const { return "'" + server.Url("/{0}") + "'"; }
 

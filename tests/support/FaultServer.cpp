@@ -3,6 +3,9 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace tt::test {
 
@@ -41,6 +44,20 @@ std::string FaultServer::Url(const std::string& path) const {
 void FaultServer::Serve(const std::string& path, std::string body) {
     std::lock_guard lock(m_mutex);
     m_files[path] = std::move(body);
+}
+
+bool FaultServer::ServeFolder(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    bool all = fs::is_directory(folder, ec);
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) all = false;
+        Serve("/" + fs::relative(it->path(), folder).generic_string(), std::move(bytes));
+    }
+    return all && !ec;
 }
 
 void FaultServer::SetFault(const std::string& path, Behaviour behaviour) {

@@ -68,6 +68,8 @@ public:
     int Port() const { return m_port; }
     std::string Url(const std::string& path) const;
     void Serve(const std::string& path, std::string body);
+    // Every file under a folder, at "/" + its path relative to the folder; false if one cannot be read.
+    bool ServeFolder(const std::string& folder);
     void SetFault(const std::string& path, Behaviour behaviour);
     void ClearFault(const std::string& path) { SetFault(path, {}); }
     // Lets every held request go (they then close without a body).
