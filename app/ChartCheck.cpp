@@ -13,13 +13,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/GameBoot.h"
 #include "app/LevelSession.h"
 #include "app/ScriptedSteering.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/files/Files.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "game/boot/GameBoot.h"
 #include "game/level/CameraMgr.h"
 #include "game/level/InputManager.h"
 #include "game/level/PlayerMgr.h"

@@ -4,23 +4,25 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "app/AppNames.h"
 #include "app/AutoPlay.h"
 #include "app/GameApp.h"
-#include "app/GameBoot.h"
 #include "app/ScriptedSteering.h"
 #include "engine/core/Clock.h"
 #include "engine/core/World.h"
+#include "engine/device/Screen.h"
 #include "engine/files/Paths.h"
-#include "engine/input/Screen.h"
 #include "engine/net/WebRequestManager.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/sdl/SdlApp.h"
+#include "engine/sdl/SdlAudioDevice.h"
 #include "engine/sdl/TtfTextBackend.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/ScopedTextBackend.h"
 #include "engine/ui/UIRenderer.h"
+#include "game/boot/GameBoot.h"
 #include "game/level/InputManager.h"
 #include "game/shell/GameLog.h"
 #include "game/shell/RewardedAd.h"
@@ -120,9 +122,11 @@ int RunGame(const GameOptions& o) {
     if (o.headless) return RunHeadlessGame(o);
     const bool shot = !o.screenshot.empty();
     engine::World world(shot ? nullptr : std::make_unique<engine::RealClock>());
+    std::unique_ptr<engine::AudioDevice> sound;
+    if (!shot) sound = engine::SdlAudioDevice::Open();
     GameBoot boot(world, {.persistentPrefs = !shot,
                           .dataDir = o.dataDir,
-                          .soundDevice = !shot,
+                          .audioDevice = std::move(sound),
                           .eventLog = !shot || !o.dataDir.empty(),
                           .consentWindow = true});
     ApplyAds(o.ads);
@@ -159,7 +163,8 @@ int RunGame(const GameOptions& o) {
     }
     const double windowAt = TernGames::GlobalFunc::SecondsSinceStart();
     auto text = engine::TtfTextBackend::Create();
-    if (text) engine::ui::Text::SetBackend(text.get());
+    std::optional<engine::ui::ScopedTextBackend> useText;
+    if (text) useText.emplace(*text);
     int rc = 0;
     {
         engine::ui::UIRenderer ui(world, app->Renderer().Backend());
@@ -201,6 +206,5 @@ int RunGame(const GameOptions& o) {
         TernGames::WindowManager::CloseAll();
         ui.Detach();
     }
-    engine::ui::Text::SetBackend(nullptr);
     return rc;
 }

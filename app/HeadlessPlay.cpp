@@ -4,13 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/GameBoot.h"
 #include "app/LevelSession.h"
 #include "app/ScriptedSteering.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/files/Files.h"
 #include "engine/files/Resources.h"
+#include "game/boot/GameBoot.h"
 #include "game/data/SongDataManager.h"
 #include "game/level/GameManager.h"
 #include "game/level/InputManager.h"

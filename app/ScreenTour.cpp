@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "app/AppNames.h"
 #include "app/GameApp.h"
-#include "app/GameBoot.h"
 #include "app/ScriptedSteering.h"
 #include "engine/core/World.h"
 #include "engine/net/WebRequestManager.h"
@@ -17,19 +17,20 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/sdl/SdlApp.h"
 #include "engine/sdl/TtfTextBackend.h"
-#include "engine/ui/Text.h"
+#include "engine/ui/ScopedTextBackend.h"
 #include "engine/ui/UIRenderer.h"
+#include "game/boot/GameBoot.h"
 #include "game/level/GameManager.h"
 #include "game/level/IPlayer.h"
 #include "game/level/InputManager.h"
 #include "game/level/PlayerMgr.h"
 #include "game/level/ResourceTrackMoverManager.h"
 #include "game/shell/GameLog.h"
+#include "game/ui/CalibrationWnd.h"
 #include "game/ui/ConsentWnd.h"
 #include "game/ui/IngameWnd.h"
 #include "game/ui/LoadingWnd.h"
 #include "game/ui/PauseWnd.h"
-#include "game/ui/CalibrationWnd.h"
 #include "game/ui/PlayCurrBtn.h"
 #include "game/ui/PointerTap.h"
 #include "game/ui/PrepareWnd.h"
@@ -77,7 +78,7 @@ int RunScreenTour(const std::string& folder, int width, int height, const std::s
     bootOptions.dataDir = dataDir;
     bootOptions.eventLog = !dataDir.empty();
     bootOptions.consentWindow = true;
-    GameBoot boot(world, bootOptions);
+    GameBoot boot(world, std::move(bootOptions));
     engine::SdlAppOptions appOptions;
     appOptions.title = kAppTitle;
     appOptions.width = width;
@@ -87,7 +88,8 @@ int RunScreenTour(const std::string& folder, int width, int height, const std::s
     auto app = engine::SdlApp::Create(world, appOptions);
     if (!app) return 1;
     auto text = engine::TtfTextBackend::Create();
-    if (text) engine::ui::Text::SetBackend(text.get());
+    std::optional<engine::ui::ScopedTextBackend> useText;
+    if (text) useText.emplace(*text);
     int failures = 0;
     {
         engine::ui::UIRenderer ui(world, app->Renderer().Backend());
@@ -251,6 +253,5 @@ int RunScreenTour(const std::string& folder, int width, int height, const std::s
         WindowManager::CloseAll();
         ui.Detach();
     }
-    engine::ui::Text::SetBackend(nullptr);
     return failures == 0 ? 0 : 1;
 }

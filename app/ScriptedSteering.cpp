@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/input/Input.h"
-#include "engine/input/Screen.h"
+#include "engine/device/Screen.h"
 #include "engine/physics/BoxCollider.h"
 #include "game/data/DataManager.h"
 #include "game/level/GameManager.h"

@@ -8,7 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/GameBoot.h"
 #include "app/LevelSession.h"
 #include "app/ScriptedSteering.h"
 #include "engine/core/Log.h"
@@ -17,6 +16,7 @@
 #include "engine/files/Paths.h"
 #include "engine/files/Resources.h"
 #include "engine/physics/BoxCollider.h"
+#include "game/boot/GameBoot.h"
 #include "game/level/GameManager.h"
 #include "game/level/IPlayer.h"
 #include "game/level/InputManager.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/AppNames.h"
-#include "app/GameBoot.h"
+#include "game/boot/GameBoot.h"
 #include "app/HeadlessPlay.h"
 #include "app/LevelSession.h"
 #include "app/ScriptedSteering.h"
@@ -12,6 +12,8 @@
 #include "engine/files/Files.h"
 #include "engine/files/Resources.h"
 #include "engine/sdl/SdlApp.h"
+#include "engine/sdl/SdlAudioDevice.h"
+#include "game/boot/GameBoot.h"
 #include "game/data/SongDataManager.h"
 #include "game/level/InputManager.h"
 #include "game/shell/GameLog.h"
@@ -33,7 +35,9 @@ int RunWindow(const WindowOptions& options) {
     // Only errors from here on, as after start-up.
     TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Error);
     engine::World world(shot ? nullptr : std::make_unique<engine::RealClock>());
-    GameBoot boot(world, {.persistentPrefs = !shot, .dataDir = options.dataDir, .soundDevice = !shot});
+    std::unique_ptr<engine::AudioDevice> sound;
+    if (!shot) sound = engine::SdlAudioDevice::Open();
+    GameBoot boot(world, {.persistentPrefs = !shot, .dataDir = options.dataDir, .audioDevice = std::move(sound)});
     std::shared_ptr<TernGames::SongData> song;
     if (chart.empty()) {
         song = TernGames::SongDataManager::Instance().GetSongBySortId(1);

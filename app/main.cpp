@@ -15,7 +15,7 @@
 #include "engine/files/Files.h"
 #include "game/data/LanguagesManager.h"
 #include "game/resources/Const.h"
-#include "engine/input/Screen.h"
+#include "engine/device/Screen.h"
 
 #if defined(__SANITIZE_ADDRESS__) && defined(TT_LSAN_SUPPRESSIONS)
 // Sanitizer builds exit clean: what the system's libraries (the session bus, the GL driver) keep for the

@@ -51,7 +51,7 @@ endfunction()
 function(tt_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} test_main GTest::gtest GTest::gmock)
   tt_test_headers(${name})
   target_compile_definitions(${name} PRIVATE
     TT_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TT_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"

@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
     engine::Paths::SetResourceRoots({std::string(TT_SOURCE_DIR) + "/assets"});
     engine::RenderSystem::RegisterComponents();
-    engine::BoxCollider::RegisterType();
-    RegisterLevelTypes();
+    engine::BoxCollider::RegisterComponents();
+    LevelTypes::RegisterComponents();
     return 0;
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/GameBoot.h"
+#include "game/boot/GameBoot.h"
 #include "app/LevelSession.h"
 #include "app/ScriptedSteering.h"
 #include "app/Simulator.h"

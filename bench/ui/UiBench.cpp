@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
-#include "engine/input/Screen.h"
+#include "engine/device/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/CanvasWalker.h"
@@ -20,7 +20,7 @@ namespace {
 // three labels each, and one nested canvas per row that sorts apart when asked.
 struct Screenful {
     explicit Screenful(bool sortApart) {
-        engine::ui::UiComponents::Register();
+        engine::ui::UiComponents::RegisterComponents();
         engine::Screen::Set(1080, 2340, 160.f);
         engine::ui::SortingLayer::SetNames({"Default", "SubWindow", "Popup", "MessageBox", "Common", "Guide"});
         for (int layer = 0; layer < 6; ++layer) {

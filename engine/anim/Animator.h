@@ -53,7 +53,7 @@ public:
     void Fields(FieldVisitor& v) override;
 
     // Makes the type known to templates (also done when this file is linked in).
-    static void RegisterType();
+    static void RegisterComponents();
 
 private:
     const AnimatorController* Ready();

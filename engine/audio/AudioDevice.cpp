@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/audio/NullAudioDevice.h"
+#include "engine/core/World.h"
 
 namespace engine {
 namespace {
@@ -26,13 +27,15 @@ double AudioDevice::GetOutputTime() const {
 }
 
 AudioDevice& AudioDevice::Current() {
+    if (World* w = World::Current())
+        if (AudioDevice* own = w->FindService<AudioDevice>()) return *own;
     if (AudioDevice* d = g_current.load()) return *d;
     static NullAudioDevice fallback;
     return fallback;
 }
 
-void AudioDevice::SetCurrent(AudioDevice* device) {
-    g_current.store(device);
+AudioDevice* AudioDevice::SetCurrent(AudioDevice* device) {
+    return g_current.exchange(device);
 }
 
 } // namespace engine

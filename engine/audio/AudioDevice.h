@@ -24,10 +24,13 @@ public:
     // Seconds of output heard since the device opened: the audio output clock.
     double GetOutputTime() const;
 
-    // The device made current, or a silent null device that never advances when none was.
+    // The current world's device (its service), else the one set for the process, else a silent null
+    // device that never advances.
     static AudioDevice& Current();
-    // Null resets to the fallback. A device that is destroyed while current unsets itself.
-    static void SetCurrent(AudioDevice* device);
+    // The device for code that runs without a world. Null resets to the fallback; a device that is
+    // destroyed while current unsets itself.
+    // Hands back the one it replaces.
+    static AudioDevice* SetCurrent(AudioDevice* device);
 
 protected:
     AudioDevice(int frequency, int channels);

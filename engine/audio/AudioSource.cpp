@@ -18,7 +18,7 @@ AudioSource::~AudioSource() {
     m_mixer->RemoveVoice(m_voice);
 }
 
-void AudioSource::RegisterComponent() {
+void AudioSource::RegisterComponents() {
     ComponentRegistry::Register<AudioSource>("AudioSource");
 }
 

@@ -23,7 +23,7 @@ public:
     AudioSource& operator=(const AudioSource&) = delete;
 
     // Makes "AudioSource" available to templates ("loop", "volume").
-    static void RegisterComponent();
+    static void RegisterComponents();
     void Fields(FieldVisitor& v) override;
     void OnDisable() override { Stop(); }
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/ResetList.h"
 #include "engine/core/Templates.h"
 
 namespace engine {
@@ -56,6 +57,13 @@ World::~World() {
     m_destroyQueue.clear();
     m_componentDestroyQueue.clear();
     m_scenes.clear();
+    // The game's singletons go with the last world, before the services they may still write to.
+    if (!m_previous) ResetList::ClearAll();
+    while (!m_services.empty()) {
+        std::shared_ptr<void> service = std::move(m_services.back().ptr);
+        m_services.pop_back();
+        service.reset();
+    }
     if (g_current == this) g_current = m_previous;
 }
 

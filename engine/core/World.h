@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Clock.h"
@@ -121,6 +123,47 @@ public:
     std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
     std::shared_ptr<AsyncOperation> UnloadSceneAsync(std::string_view name);
 
+    // Services the world owns, one of each type (contact system, tweens, input, screen, preference store,
+    // audio device, text backend): set up by the boot, gone with the world after its objects, newest first.
+    // Engine facades read the current world's service, so a new world starts from fresh state.
+    template <class T> T* FindService() const {
+        for (auto& s : m_services)
+            if (s.key == ServiceKey<T>()) return static_cast<T*>(s.ptr.get());
+        return nullptr;
+    }
+    // The service, made on first use (T constructible from the world, or by default).
+    template <class T> T& Service() {
+        if (T* t = FindService<T>()) return *t;
+        std::shared_ptr<T> made;
+        if constexpr (std::is_constructible_v<T, World&>)
+            made = std::make_shared<T>(*this);
+        else
+            made = std::make_shared<T>();
+        T& ref = *made;
+        ExchangeService<T>(std::move(made));
+        return ref;
+    }
+    // Installs a service (owned, or not owned through a no-op deleter) and hands back the one it replaces;
+    // null removes it. A replaced service keeps its place in the teardown order.
+    template <class T> std::shared_ptr<T> ExchangeService(std::shared_ptr<T> service) {
+        for (auto it = m_services.begin(); it != m_services.end(); ++it) {
+            if (it->key != ServiceKey<T>()) continue;
+            auto old = std::static_pointer_cast<T>(std::exchange(it->ptr, std::shared_ptr<void>(service)));
+            if (!service) m_services.erase(it);
+            return old;
+        }
+        if (service) m_services.push_back({ServiceKey<T>(), std::shared_ptr<void>(std::move(service))});
+        return nullptr;
+    }
+    template <class T> void SetService(std::unique_ptr<T> service) { ExchangeService<T>(std::move(service)); }
+    // A service the caller keeps alive for as long as the world uses it.
+    template <class T> void UseService(T* service) {
+        ExchangeService<T>(service ? std::shared_ptr<T>(service, [](T*) {}) : nullptr);
+    }
+
+    // Expires when the world is destroyed, for holders that may outlive it.
+    std::weak_ptr<const void> LifeToken() const { return m_life; }
+
     RoutineScheduler& Routines() { return m_routines; }
     MessageBus& Bus() { return m_bus; }
     TemplateLibrary& Templates() { return *m_templates; }
@@ -172,6 +215,15 @@ private:
     void LoadSceneNow(AsyncOperation& op);
     void UnloadSceneNow(AsyncOperation& op);
 
+    struct ServiceSlot {
+        const void* key;
+        std::shared_ptr<void> ptr;
+    };
+    template <class T> static const void* ServiceKey() {
+        static const char key = 0;
+        return &key;
+    }
+
     std::unique_ptr<IClock> m_clock;
     ManualClock* m_manual = nullptr;
     double m_lastClock = 0;
@@ -200,6 +252,8 @@ private:
     MessageBus m_bus;
     std::unique_ptr<TemplateLibrary> m_templates;
     TextLoader m_textLoader;
+    std::vector<ServiceSlot> m_services;
+    std::shared_ptr<const char> m_life = std::make_shared<const char>(0);
     World* m_previous = nullptr;
     uint64_t m_serial = 0;
 };

@@ -1,4 +1,5 @@
 #include "engine/device/Device.h"
+#include "engine/device/Screen.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,9 +24,6 @@ struct Overrides {
     std::optional<std::string> language;
     std::optional<std::string> country;
     std::optional<int> memoryMB;
-    int screenWidth = 1080;
-    int screenHeight = 1920;
-    float screenDpi = 440.f;
     bool reachable = true;
     std::optional<LocalTime> now;
     std::optional<std::string> appVersion;
@@ -205,25 +203,19 @@ Device::ProcessMemory Device::ProcessMemoryUse() {
 }
 
 int Device::ScreenWidth() {
-    std::lock_guard lock(overrides().mutex);
-    return overrides().screenWidth;
+    return Screen::Width();
 }
 
 int Device::ScreenHeight() {
-    std::lock_guard lock(overrides().mutex);
-    return overrides().screenHeight;
+    return Screen::Height();
 }
 
 float Device::ScreenDpi() {
-    std::lock_guard lock(overrides().mutex);
-    return overrides().screenDpi;
+    return Screen::Dpi();
 }
 
 void Device::SetScreen(int width, int height, float dpi) {
-    std::lock_guard lock(overrides().mutex);
-    overrides().screenWidth = width;
-    overrides().screenHeight = height;
-    overrides().screenDpi = dpi;
+    Screen::Set(width, height, dpi);
 }
 
 bool Device::IsReachable() {
@@ -285,18 +277,19 @@ void Device::SetModel(std::optional<std::string> model) {
 }
 
 void Device::ResetOverrides() {
-    std::lock_guard lock(overrides().mutex);
-    Overrides& o = overrides();
-    o.language.reset();
-    o.country.reset();
-    o.memoryMB.reset();
-    o.screenWidth = 1080;
-    o.screenHeight = 1920;
-    o.screenDpi = 440.f;
-    o.reachable = true;
-    o.now.reset();
-    o.appVersion.reset();
-    o.model.reset();
+    {
+        std::lock_guard lock(overrides().mutex);
+        Overrides& o = overrides();
+        o.language.reset();
+        o.country.reset();
+        o.memoryMB.reset();
+        o.reachable = true;
+        o.now.reset();
+        o.appVersion.reset();
+        o.model.reset();
+    }
+    Screen::Set(1080, 1920, 440.f);
+    Screen::SetSafeAreaInsets(0, 0);
 }
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ResetList.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -39,9 +40,24 @@ struct State {
     std::vector<std::string> dropped;
 };
 
+} // namespace
+
+// The pointer state is a service of the world, so each world starts untouched and takes its fingers and
+// queued events with it.
+struct InputState : State {};
+
+namespace {
+
+void ResetFallback() {
+    Input::Reset();
+}
+
 State& state() {
-    static State s;
-    return s;
+    if (World* w = World::Current()) return w->Service<InputState>();
+    // Code without a world (a few tests) reads one for the process; the reset list clears it.
+    static InputState fallback;
+    ResetList::Add(&ResetFallback);
+    return fallback;
 }
 
 void Press(State& s, int button) {
@@ -107,11 +123,11 @@ void ApplyTouch(State& s, const PointerEvent& e) {
 } // namespace
 
 void Input::Attach(World& world, std::function<void()> pump) {
-    State& s = state();
+    State& s = world.Service<InputState>();
     const unsigned generation = ++s.attachGeneration;
     World* w = &world;
     world.onInput.Add([generation, w, pump = std::move(pump)] {
-        if (state().attachGeneration != generation) return; // replaced by a later Attach
+        if (w->Service<InputState>().attachGeneration != generation) return; // replaced by a later Attach
         if (pump) pump();
         NewFrame(static_cast<float>(w->Time().unscaledDeltaTime));
     });

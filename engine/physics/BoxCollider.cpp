@@ -6,10 +6,10 @@
 
 namespace engine {
 namespace {
-[[maybe_unused]] const bool g_registered = (BoxCollider::RegisterType(), true);
+[[maybe_unused]] const bool g_registered = (BoxCollider::RegisterComponents(), true);
 } // namespace
 
-void BoxCollider::RegisterType() {
+void BoxCollider::RegisterComponents() {
     ComponentRegistry::Register<BoxCollider>("BoxCollider");
 }
 

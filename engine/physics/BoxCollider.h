@@ -19,7 +19,7 @@ public:
     void Fields(FieldVisitor& v) override;
 
     // Makes the type known to templates (also done when this file is linked in).
-    static void RegisterType();
+    static void RegisterComponents();
 
 private:
     glm::vec3 m_size{1.f};

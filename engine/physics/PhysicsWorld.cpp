@@ -15,11 +15,6 @@ constexpr int64_t kMaxCells = 64;
 constexpr float kMaxCoordinate = 1e9f;
 constexpr float kMinCellSize = 1e-2f;
 constexpr size_t kBodyBlock = 256;
-
-std::unordered_map<const World*, std::weak_ptr<PhysicsWorld>>& Registry() {
-    static std::unordered_map<const World*, std::weak_ptr<PhysicsWorld>> registry;
-    return registry;
-}
 } // namespace
 
 // The volumes on one transform; the transform tells it when its pose goes stale. Nearly every body has
@@ -58,42 +53,19 @@ struct PhysicsWorld::Body final : Transform::Watcher {
 };
 
 PhysicsWorld& PhysicsWorld::Of(World& world) {
-    // Every volume switched on asks: the last answer is kept. The serial tells a new world at an old
-    // address, and the contact system lives as long as its world.
-    struct Last {
-        const World* world = nullptr;
-        uint64_t serial = 0;
-        PhysicsWorld* physics = nullptr;
-    };
-    thread_local Last last;
-    if (last.world == &world && last.serial == world.Serial()) return *last.physics;
-    auto& registry = Registry();
-    PhysicsWorld* found = nullptr;
-    if (auto it = registry.find(&world); it != registry.end())
-        if (auto live = it->second.lock()) found = live.get();
-    if (!found) {
-        std::erase_if(registry, [](auto& entry) { return entry.second.expired(); });
-        std::shared_ptr<PhysicsWorld> physics(new PhysicsWorld());
-        registry[&world] = physics;
-        // The hook holds the only strong reference, so the contact system goes with the world's step list
-        // and a later world at the same address gets a fresh one.
-        world.onFixedStep.Add([physics] { physics->Step(); });
-        found = physics.get();
-    }
-    last = {&world, world.Serial(), found};
-    return *found;
+    return world.Service<PhysicsWorld>();
 }
 
 PhysicsWorld* PhysicsWorld::Find(const World& world) {
-    auto& registry = Registry();
-    auto it = registry.find(&world);
-    if (it == registry.end()) return nullptr;
-    return it->second.lock().get();
+    return world.FindService<PhysicsWorld>();
 }
 
-PhysicsWorld::PhysicsWorld() = default;
+PhysicsWorld::PhysicsWorld(World& world) : m_world(world), m_step(Action::Bind(this, &PhysicsWorld::Step)) {
+    world.onFixedStep.Add(m_step);
+}
 
 PhysicsWorld::~PhysicsWorld() {
+    m_world.onFixedStep.Remove(m_step);
     for (auto& p : m_proxies)
         if (p.collider) p.collider->m_physics = nullptr;
     for (size_t b = 0; b < m_bodyBlocks.size(); ++b) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Bounds.h"
+#include "engine/core/Delegate.h"
 #include "engine/physics/CellGrid.h"
 
 namespace engine {
@@ -25,12 +26,13 @@ class Transform;
 // touches the volumes that moved and their neighbours.
 class PhysicsWorld {
 public:
-    // The world's contact system, made on first use. It lives as long as the world (its fixed-step hook
-    // owns it).
+    // The world's contact system (a world service), made on first use; it goes with the world.
     static PhysicsWorld& Of(World& world);
     // The world's contact system if it has one.
     static PhysicsWorld* Find(const World& world);
 
+    // Runs after each of the world's fixed steps for as long as it lives.
+    explicit PhysicsWorld(World& world);
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
     ~PhysicsWorld();
@@ -76,8 +78,6 @@ private:
         uint32_t genA, genB;
     };
 
-    PhysicsWorld();
-
     void Add(Collider* c);
     void Remove(Collider* c);
     void MarkMoved(Collider* c);
@@ -101,6 +101,8 @@ private:
     bool Usable(uint32_t id, uint32_t gen) const;
     void Deliver(uint32_t self, uint32_t selfGen, uint32_t other, uint32_t otherGen);
 
+    World& m_world;
+    Action m_step;
     float m_cellSize = 4.f;
     std::vector<Proxy> m_proxies;
     std::vector<uint32_t> m_free;

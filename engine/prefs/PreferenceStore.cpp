@@ -1,5 +1,7 @@
 #include "engine/prefs/PreferenceStore.h"
 
+#include "engine/core/World.h"
+
 #include "engine/core/Log.h"
 #include "engine/prefs/PreferenceFile.h"
 
@@ -134,13 +136,15 @@ std::unique_ptr<PreferenceStore> PreferenceStore::InMemory() {
 }
 
 PreferenceStore& Prefs() {
+    if (World* w = World::Current())
+        if (PreferenceStore* own = w->FindService<PreferenceStore>()) return *own;
     static std::unique_ptr<PreferenceStore> fallback = PreferenceStore::InMemory();
     PreferenceStore* current = g_current.load();
     return current ? *current : *fallback;
 }
 
-void SetPrefs(PreferenceStore* store) {
-    g_current.store(store);
+PreferenceStore* SetPrefs(PreferenceStore* store) {
+    return g_current.exchange(store);
 }
 
 } // namespace engine

@@ -43,9 +43,10 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// The process's current store (an in-memory one until set).
+// The current world's store (its service), else the one set for the process, else an in-memory one.
 PreferenceStore& Prefs();
-// The app and tests install theirs (not owned); nullptr returns to the default.
-void SetPrefs(PreferenceStore* store);
+// The store for code that runs without a world (not owned); nullptr returns to the in-memory default.
+// Hands back the one it replaces.
+PreferenceStore* SetPrefs(PreferenceStore* store);
 
 } // namespace engine

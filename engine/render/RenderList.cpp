@@ -5,7 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
-#include "engine/input/Screen.h"
+#include "engine/device/Screen.h"
 #include "engine/render/ComponentList.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/Light.h"

@@ -15,7 +15,7 @@
 #include "engine/core/World.h"
 #include "engine/gl/GlBackend.h"
 #include "engine/input/Input.h"
-#include "engine/input/Screen.h"
+#include "engine/device/Screen.h"
 #include "engine/render/PngWriter.h"
 #include "engine/render/RenderSystem.h"
 

@@ -1,7 +1,6 @@
 #include "engine/tween/TweenManager.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -11,25 +10,20 @@
 #include "engine/tween/ValueTween.h"
 
 namespace engine {
-namespace {
-std::unordered_map<const World*, std::weak_ptr<TweenManager>>& Registry() {
-    static std::unordered_map<const World*, std::weak_ptr<TweenManager>> registry;
-    return registry;
-}
-} // namespace
-
 TweenManager& TweenManager::Of(World& world) {
-    auto& registry = Registry();
-    if (auto it = registry.find(&world); it != registry.end())
-        if (auto live = it->second.lock()) return *live;
-    std::erase_if(registry, [](auto& entry) { return entry.second.expired(); });
-    std::shared_ptr<TweenManager> manager(new TweenManager());
-    registry[&world] = manager;
-    // The hook holds the only strong reference: the tweens go with the world's late list.
-    World* w = &world;
-    world.onLateFrame.Add(
-        [manager, w] { manager->Update(w->Time().deltaTime, w->Time().unscaledDeltaTime); });
-    return *manager;
+    return world.Service<TweenManager>();
+}
+
+TweenManager::TweenManager(World& world) : m_world(&world), m_advance(Action::Bind(this, &TweenManager::Advance)) {
+    world.onLateFrame.Add(m_advance);
+}
+
+TweenManager::~TweenManager() {
+    if (m_world) m_world->onLateFrame.Remove(m_advance);
+}
+
+void TweenManager::Advance() {
+    Update(m_world->Time().deltaTime, m_world->Time().unscaledDeltaTime);
 }
 
 TweenManager& TweenManager::Current() {

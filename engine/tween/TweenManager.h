@@ -5,6 +5,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/Delegate.h"
+
 #include "engine/tween/Sequence.h"
 #include "engine/tween/Tween.h"
 
@@ -20,11 +22,14 @@ class Transform;
 // default ease is OutQuad. A tween whose target is destroyed is killed without calling back.
 class TweenManager {
 public:
-    // The world's tweens, made on first use; they live as long as the world (its late hook owns them).
+    // The world's tweens (a world service), made on first use; they go with the world.
     static TweenManager& Of(World& world);
     // Of the current world.
     static TweenManager& Current();
 
+    // Advanced after each of the world's LateUpdates for as long as it lives.
+    explicit TweenManager(World& world);
+    ~TweenManager();
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
 
@@ -63,8 +68,11 @@ public:
 
 private:
     TweenManager() = default;
+    void Advance();
     Tween Add(std::shared_ptr<TweenCore> core, float duration, const Object* target);
 
+    World* m_world = nullptr;
+    Action m_advance;
     std::vector<std::shared_ptr<TweenCore>> m_tweens;
     bool m_updating = false;
 };

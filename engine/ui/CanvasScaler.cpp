@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Fields.h"
-#include "engine/input/Screen.h"
+#include "engine/device/Screen.h"
 
 namespace engine::ui {
 

@@ -1,9 +1,11 @@
 #include "engine/ui/Text.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/ui/ApproxTextBackend.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiDrawContext.h"
@@ -16,11 +18,13 @@ constexpr const char* kAnchors[] = {"UpperLeft",   "UpperCenter", "UpperRight", 
                                     "MiddleRight", "LowerLeft",   "LowerCenter", "LowerRight"};
 } // namespace
 
-void Text::SetBackend(ITextBackend* backend) {
-    g_backend = backend;
+ITextBackend* Text::SetBackend(ITextBackend* backend) {
+    return std::exchange(g_backend, backend);
 }
 
 ITextBackend& Text::Backend() {
+    if (World* w = World::Current())
+        if (ITextBackend* own = w->FindService<ITextBackend>()) return *own;
     static ApproxTextBackend approx;
     return g_backend ? *g_backend : approx;
 }

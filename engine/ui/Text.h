@@ -41,8 +41,10 @@ public:
     // The style this label is set in at `pixelsPerUnit`.
     TextStyle StyleAt(float pixelsPerUnit) const;
 
-    // The backend every label uses (a fixed-advance stand-in until one is set; not owned).
-    static void SetBackend(ITextBackend* backend);
+    // The backend every label uses: the current world's (its service), else the one set for the process
+    // (not owned), else a fixed-advance stand-in.
+    // Hands back the one it replaces.
+    static ITextBackend* SetBackend(ITextBackend* backend);
     static ITextBackend& Backend();
 
 private:

@@ -24,7 +24,7 @@
 
 namespace engine::ui {
 
-void UiComponents::Register() {
+void UiComponents::RegisterComponents() {
     ComponentRegistry::Register<RectTransform>("RectTransform");
     ComponentRegistry::Register<Canvas>("Canvas");
     ComponentRegistry::Register<CanvasScaler>("CanvasScaler");

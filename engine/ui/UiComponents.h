@@ -5,7 +5,7 @@ namespace engine::ui {
 // Registers the UI component types by name for templates ("Image", "Text", "Button", ...).
 class UiComponents {
 public:
-    static void Register();
+    static void RegisterComponents();
 };
 
 } // namespace engine::ui

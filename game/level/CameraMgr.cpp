@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/input/Screen.h"
+#include "engine/device/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/TweenManager.h"
 #include "game/data/DataManager.h"

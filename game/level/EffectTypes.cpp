@@ -4,7 +4,7 @@
 #include "game/level/ResourceTrackMoverManager.h"
 #include "game/level/TrackMover.h"
 
-void RegisterEffectTypes() {
+void EffectTypes::RegisterComponents() {
     engine::ComponentRegistry::Register<TrackMover>("TrackMover");
     engine::ComponentRegistry::Register<ResourceTrackMoverManager>("ResourceTrackMoverManager");
 }

@@ -1,4 +1,6 @@
 #pragma once
 
 // Registers the reward-flight components with the template system (TrackMover, ResourceTrackMoverManager).
-void RegisterEffectTypes();
+struct EffectTypes {
+    static void RegisterComponents();
+};

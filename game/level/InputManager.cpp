@@ -1,7 +1,7 @@
 #include "game/level/InputManager.h"
 
 #include "engine/input/Input.h"
-#include "engine/input/Screen.h"
+#include "engine/device/Screen.h"
 
 namespace TernGameLibs {
 

@@ -22,7 +22,7 @@
 #include "game/level/SceneManager.h"
 #include "game/level/SceneMusicNote.h"
 
-void RegisterLevelTypes() {
+void LevelTypes::RegisterComponents() {
     using engine::ComponentRegistry;
     ComponentRegistry::Register<NormalRoad>("NormalRoad");
     ComponentRegistry::Register<ObstacleRoad>("ObstacleRoad");
@@ -43,5 +43,5 @@ void RegisterLevelTypes() {
     ComponentRegistry::Register<MusicClockSync>("MusicClockSync");
     ComponentRegistry::Register<CharacterPose>("CharacterPose");
     ComponentRegistry::Register<GameScene>("GameScene");
-    RegisterEffectTypes();
+    EffectTypes::RegisterComponents();
 }

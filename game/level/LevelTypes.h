@@ -1,4 +1,6 @@
 #pragma once
 
 // Makes the level's component types known to templates and scene files by name.
-void RegisterLevelTypes();
+struct LevelTypes {
+    static void RegisterComponents();
+};

@@ -33,7 +33,7 @@ engine::Routine ShowUpdateProgress(engine::Ref<TernGameRes::UpdateHelper> helper
 
 } // namespace
 
-void GameStartUpServices::RegisterTypes() {
+void GameStartUpServices::RegisterComponents() {
     using engine::ComponentRegistry;
     ComponentRegistry::Register<TernGameLibs::MainScript>("MainScript");
     ComponentRegistry::Register<TernGameLibs::HomeScene>("HomeScene");

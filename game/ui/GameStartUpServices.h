@@ -15,7 +15,7 @@ public:
         : m_contentUrl(std::move(contentUrl)) {}
 
     // The component types of the start-up scene and of the service templates under "ThirdAdd/".
-    static void RegisterTypes();
+    static void RegisterComponents();
 
     void SetVerCode(const std::string& verCode) override;
     void BeginUpdate(const std::string& remoteUrl, const std::vector<std::string>& resGroup,

@@ -37,8 +37,8 @@
 
 namespace TernGames {
 
-void GameUiComponents::Register() {
-    engine::ui::UiComponents::Register();
+void GameUiComponents::RegisterComponents() {
+    engine::ui::UiComponents::RegisterComponents();
     engine::ComponentRegistry::Register<UIRoot>("UIRoot");
     engine::ComponentRegistry::Register<EventTriggerListener>("EventTriggerListener");
     engine::ComponentRegistry::Register<UIDragMove>("UIDragMove");

@@ -1,7 +1,7 @@
 #include "game/ui/SafeAreaBleed.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/input/Screen.h"
+#include "engine/device/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 

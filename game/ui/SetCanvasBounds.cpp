@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/device/Device.h"
-#include "engine/input/Screen.h"
+#include "engine/device/Screen.h"
 #include "engine/ui/RectTransform.h"
 #include "game/shell/GameLog.h"
 #include "game/shell/NativeBridge.h"

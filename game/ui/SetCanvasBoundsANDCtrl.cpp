@@ -1,6 +1,6 @@
 #include "game/ui/SetCanvasBoundsANDCtrl.h"
 
-#include "engine/input/Screen.h"
+#include "engine/device/Screen.h"
 
 namespace TernGames {
 

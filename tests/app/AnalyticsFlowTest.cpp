@@ -10,12 +10,12 @@
 #include "app/AutoPlay.h"
 #include "app/EventsCommand.h"
 #include "app/GameApp.h"
-#include "app/GameBoot.h"
+#include "game/boot/GameBoot.h"
 #include "app/ScriptedSteering.h"
 #include "engine/files/Files.h"
 #include "engine/files/Paths.h"
 #include "engine/input/Input.h"
-#include "engine/input/Screen.h"
+#include "engine/device/Screen.h"
 #include "game/analytics/AnalyticServices.h"
 #include "game/data/DataManager.h"
 #include "game/level/CameraMgr.h"
@@ -73,7 +73,7 @@ protected:
         options.dataDir = dir.string();
         options.eventLog = true;
         options.consentWindow = true;
-        GameBoot boot(world, options);
+        GameBoot boot(world, std::move(options));
         TernGameLibs::InputManager::SetControllerKind(TernGameLibs::InputManager::ControllerKind::Touch);
         for (const char* note : {"song01", "song02"}) {
             auto text = engine::ReadFile(std::string(TT_FIXTURES_DIR) + "/level/straight.txt");

@@ -10,7 +10,7 @@
 
 #include "app/AutoPlay.h"
 #include "app/GameApp.h"
-#include "app/GameBoot.h"
+#include "game/boot/GameBoot.h"
 #include "app/ScriptedSteering.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
@@ -20,8 +20,8 @@
 #include "engine/files/Files.h"
 #include "engine/files/Paths.h"
 #include "engine/input/Input.h"
+#include "engine/device/Screen.h"
 #include "engine/net/WebRequestManager.h"
-#include "engine/input/Screen.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerEventData.h"

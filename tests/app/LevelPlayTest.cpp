@@ -5,7 +5,7 @@
 #include <functional>
 #include <set>
 
-#include "app/GameBoot.h"
+#include "game/boot/GameBoot.h"
 #include "app/LevelSession.h"
 #include "app/ScriptedSteering.h"
 #include "engine/core/World.h"

@@ -5,29 +5,23 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/files/Paths.h"
-#include "engine/files/Resources.h"
+#include "engine/device/Screen.h"
 #include "engine/input/Input.h"
-#include "engine/input/Screen.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/prefs/PreferenceStore.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/anim/Animator.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/sdl/SdlApp.h"
 #include "engine/sdl/TtfTextBackend.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScopedTextBackend.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRenderer.h"
-#include "game/level/LevelTypes.h"
-#include "game/ui/GameUiComponents.h"
+#include "game/boot/GameBoot.h"
 #include "game/ui/WindowManager.h"
 
 namespace look {
@@ -75,19 +69,9 @@ inline int RunLook(int argc, char** argv, const std::function<void(Run&)>& setup
             return 2;
         }
     }
-    // Every demo song, the served ones too: the looks show the screens, not the downloads.
-    engine::Paths::SetResourceRoots({TT_ASSETS_DIR, TT_GENERATED_DIR, TT_SONGS_DIR});
-    engine::RenderSystem::RegisterComponents();
-    engine::BoxCollider::RegisterType();
-    engine::Animator::RegisterType();
-    engine::AudioSource::RegisterComponent();
-    RegisterLevelTypes();
-    TernGames::GameUiComponents::Register();
     engine::World world(shot.empty() ? std::make_unique<engine::RealClock>() : nullptr);
-    world.SetTextLoader([](const std::string& p) { return engine::Resources::LoadText(p); });
-    engine::PhysicsWorld::Of(world);
-    auto prefs = engine::PreferenceStore::InMemory();
-    engine::SetPrefs(prefs.get());
+    // Every demo song, the served ones too: the looks show the screens, not the downloads.
+    GameBoot boot(world, {.resourceRoots = {TT_ASSETS_DIR, TT_GENERATED_DIR, TT_SONGS_DIR}});
     if (!shot.empty()) {
         options.offscreen = true;
         options.vsync = false;
@@ -96,7 +80,8 @@ inline int RunLook(int argc, char** argv, const std::function<void(Run&)>& setup
     auto app = engine::SdlApp::Create(world, options);
     if (!app) return 1;
     auto text = engine::TtfTextBackend::Create();
-    if (text) engine::ui::Text::SetBackend(text.get());
+    std::optional<engine::ui::ScopedTextBackend> useText;
+    if (text) useText.emplace(*text);
     engine::ui::UIRenderer ui(world, app->Renderer().Backend());
     ui.Attach(app->Renderer());
     Run run{world, caseName};
@@ -111,8 +96,6 @@ inline int RunLook(int argc, char** argv, const std::function<void(Run&)>& setup
     }
     TernGames::WindowManager::CloseAll();
     ui.Detach();
-    engine::ui::Text::SetBackend(nullptr);
-    engine::SetPrefs(nullptr);
     return rc;
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/GameBoot.h"
+#include "game/boot/GameBoot.h"
 #include "app/LevelSession.h"
 #include "engine/core/World.h"
 #include "engine/files/Files.h"

@@ -26,7 +26,7 @@ TEST(AudioSourceComponent, LivesOnASceneObjectAndFallsSilentWhenItIsDisabled) {
 }
 
 TEST(AudioSourceComponent, TemplatesSetLoopAndAClampedVolume) {
-    AudioSource::RegisterComponent();
+    AudioSource::RegisterComponents();
     ASSERT_NE(ComponentRegistry::Find("AudioSource"), nullptr);
     NullAudioDevice device;
     AudioSource source(device);

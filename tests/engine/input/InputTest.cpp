@@ -1,22 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/World.h"
-#include "engine/device/Device.h"
 #include "engine/input/Input.h"
-#include "engine/input/Screen.h"
 
 using namespace engine;
 using Kind = PointerEvent::Kind;
 
 namespace {
-struct InputTest : ::testing::Test {
-    void SetUp() override { Input::Reset(); }
-    void TearDown() override {
-        Input::Detach();
-        Input::Reset();
-        Device::ResetOverrides();
-    }
-};
+// Without a world the pointer state is the process's; the test runner clears it after each test.
+struct InputTest : ::testing::Test {};
 } // namespace
 
 TEST_F(InputTest, MouseButtonsReadDownHeldAndUpFrameByFrame) {
@@ -117,41 +109,26 @@ TEST_F(InputTest, AttachedWorldAppliesEventsAtTheStartOfEachFrame) {
     EXPECT_TRUE(downSeenInUpdate) << "the pump's events count in the same frame";
     EXPECT_EQ(pumped, 2);
 
-    World other;
-    Input::Attach(other);
+    Input::Attach(world);
     world.RunFrames(1);
     EXPECT_EQ(pumped, 2) << "attaching again replaces the old hook";
 }
 
-TEST_F(InputTest, ScreenSizeIsTheDevices) {
-    Screen::Set(540, 960, 160.f);
-    EXPECT_EQ(Screen::Width(), 540);
-    EXPECT_EQ(Device::ScreenHeight(), 960);
-    EXPECT_EQ(Screen::SafeArea(), glm::vec4(0, 0, 540, 960));
-}
-
-TEST_F(InputTest, SafeAreaInsetsFollowResizesAndNeverExceedTheScreen) {
-    struct Case {
-        int w, h, top, bottom;
-        glm::vec4 area;
-    } cases[] = {
-        {1080, 2340, 90, 0, {0, 0, 1080, 2250}},
-        {1080, 2340, 90, 40, {0, 40, 1080, 2210}},
-        {540, 960, 0, 0, {0, 0, 540, 960}},
-        {540, 200, 90, 40, {0, 40, 540, 70}},
-        {540, 100, 90, 40, {0, 40, 540, 0}}, // the notch takes what the bottom leaves
-        {540, 30, 90, 40, {0, 30, 540, 0}},
-        {0, 0, 90, 0, {0, 0, 0, 0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << c.top << "," << c.bottom);
-        Screen::Set(c.w, c.h, 160.f);
-        Screen::SetSafeAreaInsets(c.top, c.bottom);
-        EXPECT_EQ(Screen::SafeArea(), c.area);
+TEST_F(InputTest, EachWorldHasItsOwnPointerState) {
+    Input::InjectPointer(Kind::Down, 0, {5, 5});
+    Input::NewFrame();
+    ASSERT_TRUE(Input::GetMouseButton(0));
+    {
+        World world;
+        Input::Attach(world);
+        world.RunFrames(1);
+        EXPECT_FALSE(Input::GetMouseButton(0)) << "a new world starts untouched";
+        Input::InjectPointer(Kind::Down, Input::kTouchBase + 3, {7, 7});
+        world.RunFrames(1);
+        EXPECT_EQ(Input::TouchCount(), 1);
     }
-    Screen::SetSafeAreaInsets(-5, -1);
-    EXPECT_EQ(Screen::SafeAreaInsets(), glm::ivec2(0, 0));
-    Screen::Set(1080, 1920, 160.f);
+    EXPECT_TRUE(Input::GetMouseButton(0)) << "the world took its finger with it";
+    EXPECT_EQ(Input::TouchCount(), 0);
 }
 
 TEST_F(InputTest, KeysTextAndScrollLastOneFrame) {

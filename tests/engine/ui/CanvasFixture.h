@@ -5,7 +5,7 @@
 
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
-#include "engine/input/Screen.h"
+#include "engine/device/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/CanvasWalker.h"
@@ -18,7 +18,7 @@
 class CanvasFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::ui::UiComponents::Register();
+        engine::ui::UiComponents::RegisterComponents();
         engine::Input::Reset();
         world = std::make_unique<engine::World>();
         engine::Input::Attach(*world);

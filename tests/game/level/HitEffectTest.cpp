@@ -22,7 +22,7 @@ TEST(HitEffectTest, RingHidesOnlyWhenNotSwitchedBackInTime) {
         {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated",
              std::string(TT_BINARY_DIR) + "/songs"});
     engine::RenderSystem::RegisterComponents();
-    RegisterLevelTypes();
+    LevelTypes::RegisterComponents();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto world = std::make_unique<engine::World>();

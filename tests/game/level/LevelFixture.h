@@ -29,8 +29,8 @@ protected:
         world = std::make_unique<engine::World>();
         world->SetTextLoader([](const std::string& p) { return engine::Resources::LoadText(p); });
         engine::RenderSystem::RegisterComponents();
-        engine::BoxCollider::RegisterType();
-        RegisterLevelTypes();
+        engine::BoxCollider::RegisterComponents();
+        LevelTypes::RegisterComponents();
         engine::PhysicsWorld::Of(*world);
         engine::Input::Attach(*world);
         prefs = engine::PreferenceStore::InMemory();

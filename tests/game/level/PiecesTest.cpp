@@ -1,7 +1,7 @@
 #include "tests/game/level/LevelFixture.h"
 
 #include "engine/input/Input.h"
-#include "engine/input/Screen.h"
+#include "engine/device/Screen.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/level/ExplodEffect.h"
 #include "game/level/IPlayer.h"

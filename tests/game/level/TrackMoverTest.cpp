@@ -26,7 +26,7 @@ protected:
         world = std::make_unique<engine::World>();
         world->SetTextLoader([](const std::string& p) { return engine::Resources::LoadText(p); });
         engine::RenderSystem::RegisterComponents();
-        RegisterEffectTypes();
+        EffectTypes::RegisterComponents();
         target = world->CreateObject("icon");
         target->GetTransform().SetPosition({0.f, 6.f, 0.f});
         mgr = ResourceTrackMoverManager::Instance();

@@ -11,8 +11,7 @@
 #include "engine/files/Files.h"
 #include "engine/files/Paths.h"
 #include "engine/net/WebRequestManager.h"
-#include "engine/audio/AudioDevice.h"
-#include "engine/audio/NullAudioDevice.h"
+#include "engine/audio/ScopedAudioDevice.h"
 #include "engine/files/ContentPackage.h"
 #include "game/resources/Const.h"
 #include "game/resources/NoteAssetManager.h"
@@ -54,7 +53,6 @@ public:
         Const::VerCode = "7";
         engine::Paths::SetResourceRoots({dir.Path() / "builtin"});
         engine::Paths::SetDataFolder(dir.Path() / "data");
-        ResmgrNative::DestroyInstance();
         std::string group = "Ver:1|FileCount:1\ntables/a.txt|" + Hash("old") + "|3\n";
         Put(Shipped() / "game-7.ver.txt", group);
         Put(Shipped() / "game-7/tables/a.txt", "old");
@@ -63,7 +61,7 @@ public:
         ServeVersion2(newText, newText);
     }
     void TearDown() override {
-        ResmgrNative::DestroyInstance();
+        worldHolder.reset();
         server.Release();
         engine::WebRequestManager::Instance().CloseIdleConnections();
         Const::VerCode = savedVerCode;
@@ -80,9 +78,12 @@ public:
     fs::path Shipped() const { return dir.Path() / "builtin/ShippedFiles"; }
     fs::path Cache() const { return dir.Path() / "data/vercache"; }
 
-    // Runs the start-up update in a world on the manual clock; the times OnDownLoadFinish was raised.
+    // Runs the start-up update in a world on the manual clock; the times OnDownLoadFinish was raised. The
+    // world stays until the next run or the end of the test, and the resource manager with it.
     std::vector<double> RunUpdate(bool checkUpdate, double releaseAt = -1, int frames = 400) {
-        engine::World world;
+        worldHolder.reset();
+        worldHolder = std::make_unique<engine::World>();
+        engine::World& world = *worldHolder;
         auto* helper = UpdateHelper::Instance();
         std::vector<double> finished;
         helper->OnDownLoadFinish.push_back([&] { finished.push_back(world.Time().time); });
@@ -100,6 +101,7 @@ public:
 
     engine::test::TempFolder dir;
     FaultServer server;
+    std::unique_ptr<engine::World> worldHolder;
     std::string savedVerCode;
     std::string newText;
 };
@@ -119,7 +121,6 @@ TEST_F(UpdateTest, TheStartUpGoesOnOnceAndWithinFiveSeconds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ResmgrNative::DestroyInstance();
         std::error_code ec;
         fs::remove_all(dir.Path() / "data", ec);
         server.SetFault("/config/allver-7.ver.txt", FaultServer::Make(c.fault, 500, "down"));
@@ -131,7 +132,6 @@ TEST_F(UpdateTest, TheStartUpGoesOnOnceAndWithinFiveSeconds) {
         }
         server.ClearFault("/config/allver-7.ver.txt");
         server.Release();
-        ResmgrNative::DestroyInstance();
         engine::WebRequestManager::Instance().CloseIdleConnections();
     }
 }
@@ -169,7 +169,6 @@ TEST_F(UpdateTest, BadDownloadsLeaveTheOldCopy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ResmgrNative::DestroyInstance();
         std::error_code ec;
         fs::remove_all(dir.Path() / "data", ec);
         server.ClearFault("/game-7/tables/a.txt");
@@ -196,7 +195,6 @@ TEST_F(UpdateTest, BadDownloadsLeaveTheOldCopy) {
             EXPECT_TRUE(entry->needupdate) << "tried again on the next start";
         }
         server.Release();
-        ResmgrNative::DestroyInstance();
         engine::WebRequestManager::Instance().CloseIdleConnections();
     }
 }
@@ -262,8 +260,7 @@ TEST_F(UpdateTest, AFullDiskKeepsTheOldCopyAndDropsThePart) {
 // A chart and a sound only the server has: fetched on first use, checked, cached, and read from the
 // cache on the next start with the server gone.
 TEST_F(UpdateTest, ServedChartsAndSoundsLoadOnFirstUseAndFromTheCacheAfter) {
-    engine::NullAudioDevice device;
-    engine::AudioDevice::SetCurrent(&device);
+    engine::ScopedAudioDevice device;
     // A whole song, long enough to be streamed rather than decoded.
     auto mp3 = engine::ReadFileBytes(std::string(TT_BINARY_DIR) + "/songs/Sounds/Songs/song02.mp3");
     ASSERT_TRUE(mp3) << "the build synthesises the demo songs";
@@ -334,9 +331,6 @@ TEST_F(UpdateTest, ServedChartsAndSoundsLoadOnFirstUseAndFromTheCacheAfter) {
     size_t served = server.Requests("/resources/notes/song02.txt").size();
 
     // Next start, server down: the cached copy is used and nothing is asked for.
-    ResmgrNative::DestroyInstance();
-    NoteAssetManager::DestroyInstance();
-    SoundAssetManager::DestroyInstance();
     auto again = RunUpdate(false, -1, 100);
     ASSERT_EQ(again.size(), 1u);
     std::optional<std::string> text;
@@ -360,9 +354,6 @@ TEST_F(UpdateTest, ServedChartsAndSoundsLoadOnFirstUseAndFromTheCacheAfter) {
     EXPECT_TRUE(NoteAssetManager::Instance().IsLoaded("song02.txt"));
     EXPECT_EQ(server.Requests("/resources/sounds/song02").size(), packages);
     EXPECT_EQ(server.Requests("/resources/notes/song02.txt").size(), served);
-    NoteAssetManager::DestroyInstance();
-    SoundAssetManager::DestroyInstance();
-    engine::AudioDevice::SetCurrent(nullptr);
 }
 
 TEST_F(UpdateTest, APackageThatCannotBeReadIsDemotedToTheServersCopy) {

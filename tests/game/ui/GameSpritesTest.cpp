@@ -39,7 +39,7 @@ class GameSpritesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SpriteLibrary::Clear();
-        TernGames::GameUiComponents::Register();
+        TernGames::GameUiComponents::RegisterComponents();
     }
     void TearDown() override { SpriteLibrary::Clear(); }
 };
@@ -102,7 +102,7 @@ TEST_F(GameSpritesTest, RegisteringAgainKeepsTheDrawnSprites) {
     for (const Case& c : kCases)
         versions[c.name] = SpriteLibrary::Find(c.name)->version;
     TernGames::GameSprites::RegisterAll();
-    TernGames::GameUiComponents::Register();
+    TernGames::GameUiComponents::RegisterComponents();
     for (const Case& c : kCases)
         EXPECT_EQ(SpriteLibrary::Find(c.name)->version, versions[c.name]) << c.name;
 }

@@ -58,8 +58,8 @@ protected:
 
     void SetUp() override {
         UiFixture::SetUp();
-        engine::BoxCollider::RegisterType();
-        RegisterLevelTypes();
+        engine::BoxCollider::RegisterComponents();
+        LevelTypes::RegisterComponents();
         engine::PhysicsWorld::Of(*world);
         PlayerMgr::DestroyInstance();
         CameraMgr::DestroyInstance();

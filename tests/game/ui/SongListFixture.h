@@ -47,10 +47,10 @@ protected:
         engine::AudioDevice::SetCurrent(&audio);
         advance = engine::Action([this] { audio.Advance(world->Time().deltaTime); });
         world->onLateFrame.Add(advance);
-        engine::BoxCollider::RegisterType();
-        engine::Animator::RegisterType();
-        engine::AudioSource::RegisterComponent();
-        RegisterLevelTypes();
+        engine::BoxCollider::RegisterComponents();
+        engine::Animator::RegisterComponents();
+        engine::AudioSource::RegisterComponents();
+        LevelTypes::RegisterComponents();
         ResetSingletons();
         TernGames::DataHooks::SetLanguage([] { return std::string("English"); });
         TernGames::DataManager::SetIsFirstStart(false);

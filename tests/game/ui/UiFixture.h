@@ -9,7 +9,7 @@
 #include "engine/files/Paths.h"
 #include "engine/files/Resources.h"
 #include "engine/input/Input.h"
-#include "engine/input/Screen.h"
+#include "engine/device/Screen.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/RenderSystem.h"
 #include "game/data/LanguagesManager.h"
@@ -32,7 +32,7 @@ protected:
             return engine::Resources::LoadText(p);
         });
         engine::RenderSystem::RegisterComponents();
-        TernGames::GameUiComponents::Register();
+        TernGames::GameUiComponents::RegisterComponents();
         engine::Input::Reset();
         engine::Input::Attach(*world);
         engine::Screen::Set(1080, 1920, 160.f);

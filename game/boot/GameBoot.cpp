@@ -1,4 +1,4 @@
-#include "app/GameBoot.h"
+#include "game/boot/GameBoot.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -13,7 +13,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/sdl/SdlAudioDevice.h"
+#include "engine/tween/TweenManager.h"
 #include "game/analytics/AnalyticDataHelper.h"
 #include "game/analytics/AnalyticServices.h"
 #include "game/analytics/EventForwarder.h"
@@ -21,30 +21,30 @@
 #include "game/ui/ConsentWnd.h"
 #include "game/ui/GameStartUpServices.h"
 #include "game/ui/GameUiComponents.h"
-#include "game/ui/ResourceBarTypes.h"
 
-GameBoot::GameBoot(engine::World& world, const Options& options) : m_world(world) {
+GameBoot::GameBoot(engine::World& world, Options options) : m_world(world) {
+    if (!options.resourceRoots.empty()) engine::Paths::SetResourceRoots(options.resourceRoots);
     if (!options.dataDir.empty()) engine::Paths::SetDataFolder(options.dataDir);
     // A data folder asked for by name is used, whatever the run mode; headless runs without one write nothing.
     const bool persistent = options.persistentPrefs || !options.dataDir.empty();
     world.SetTextLoader([](const std::string& path) { return engine::Resources::LoadText(path); });
-    RegisterTypes();
-    engine::PhysicsWorld::Of(world);
+    RegisterComponents();
+    world.Service<engine::PhysicsWorld>();
+    world.Service<engine::TweenManager>();
     engine::Input::Attach(world);
-    if (options.soundDevice) m_audio = engine::SdlAudioDevice::Open();
-    if (!m_audio) {
+    std::unique_ptr<engine::AudioDevice> audio = std::move(options.audioDevice);
+    if (!audio) {
         // Silent output advanced by game time, so music positions still move exactly with the run.
         auto silent = std::make_unique<engine::NullAudioDevice>();
         engine::NullAudioDevice* raw = silent.get();
         m_advance = [raw, &world] { raw->Advance(world.Time().deltaTime); };
         world.onLateFrame.Add(m_advance);
-        m_audio = std::move(silent);
+        audio = std::move(silent);
     }
-    engine::AudioDevice::SetCurrent(m_audio.get());
-    m_prefs = persistent
-                  ? engine::PreferenceStore::OpenFile((engine::Paths::DataFolder() / "prefs.db").string())
-                  : engine::PreferenceStore::InMemory();
-    engine::SetPrefs(m_prefs.get());
+    world.SetService<engine::AudioDevice>(std::move(audio));
+    world.SetService<engine::PreferenceStore>(
+        persistent ? engine::PreferenceStore::OpenFile((engine::Paths::DataFolder() / "prefs.db").string())
+                   : engine::PreferenceStore::InMemory());
     // The game keeps its log beside its profile; tests and the simulator leave no files behind.
     if (persistent) engine::Log::OpenFile((engine::Paths::DataFolder() / "game.log").string());
     // A fresh set of services for each start; spans are timed on the world's clock, real or manual.
@@ -75,18 +75,16 @@ GameBoot::~GameBoot() {
     engine::Log::CloseFile();
     engine::Input::Detach();
     if (m_advance) m_world.onLateFrame.Remove(m_advance);
-    engine::AudioDevice::SetCurrent(nullptr);
-    if (m_prefs) m_prefs->Commit();
-    engine::SetPrefs(nullptr);
+    // The store and the device stay the world's until it goes; what is set so far is on disk now.
+    if (auto* prefs = m_world.FindService<engine::PreferenceStore>()) prefs->Commit();
 }
 
-void GameBoot::RegisterTypes() {
+void GameBoot::RegisterComponents() {
     engine::RenderSystem::RegisterComponents();
-    engine::BoxCollider::RegisterType();
-    engine::Animator::RegisterType();
-    engine::AudioSource::RegisterComponent();
-    RegisterLevelTypes();
-    TernGames::GameUiComponents::Register();
-    TernGames::RegisterResourceBarTypes();
-    TernGames::GameStartUpServices::RegisterTypes();
+    engine::BoxCollider::RegisterComponents();
+    engine::Animator::RegisterComponents();
+    engine::AudioSource::RegisterComponents();
+    LevelTypes::RegisterComponents();
+    TernGames::GameUiComponents::RegisterComponents();
+    TernGames::GameStartUpServices::RegisterComponents();
 }

@@ -3,11 +3,19 @@
 
 namespace engine {
 
-// The drawable's size in pixels as the game sees it. The window backend sets it on start and on every
-// resize; headless runs keep the device's default (1080x1920). The values live in Device, so device
-// queries and the screen always agree.
+// The drawable's size in pixels as the game sees it. The screen is a service of the current world: the
+// window backend sets it on start and on every resize, and a new world starts from the device's own
+// screen (1080x1920 headless, no insets) plus whatever was set while no world existed (the command line's
+// insets). Device queries read the same values, so they always agree.
 class Screen {
 public:
+    struct State {
+        int width = 1080;
+        int height = 1920;
+        float dpi = 440.f;
+        glm::ivec2 insets{0, 0}; // top, bottom
+    };
+
     static int Width();
     static int Height();
     static float Dpi();
