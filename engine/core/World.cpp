@@ -45,6 +45,9 @@ World::World(std::unique_ptr<IClock> clock) : m_clock(std::move(clock)) {
 }
 
 World::~World() {
+    // The game's singletons go with the last world: first while the objects they point at still live,
+    // again for any that the objects' OnDestroy made anew, and before the services they may write to.
+    if (!m_previous) ResetList::ClearAll();
     // Objects get their OnDisable/OnDestroy as on quitting, so singletons let go of them.
     ProcessDestroys();
     for (auto& s : m_scenes)
@@ -57,7 +60,6 @@ World::~World() {
     m_destroyQueue.clear();
     m_componentDestroyQueue.clear();
     m_scenes.clear();
-    // The game's singletons go with the last world, before the services they may still write to.
     if (!m_previous) ResetList::ClearAll();
     while (!m_services.empty()) {
         std::shared_ptr<void> service = std::move(m_services.back().ptr);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/core/ResetList.h"
 #include "game/data/ChannelDataManager.h"
 #include "game/data/LanguagesManager.h"
 
@@ -21,13 +22,19 @@ Hooks& hooks() {
     return h;
 }
 
+// Installed hooks reach into the world that installed them, so they go with it.
+Hooks& installed() {
+    engine::ResetList::Add(&DataHooks::Reset);
+    return hooks();
+}
+
 } // namespace
 
 float DataHooks::BpmRatio() {
     return hooks().bpmRatio ? hooks().bpmRatio() : 1.0f;
 }
 void DataHooks::SetBpmRatio(std::function<float()> hook) {
-    hooks().bpmRatio = std::move(hook);
+    installed().bpmRatio = std::move(hook);
 }
 
 std::string DataHooks::Language() {
@@ -35,21 +42,21 @@ std::string DataHooks::Language() {
     return LanguagesManager::Instance().Language();
 }
 void DataHooks::SetLanguage(std::function<std::string()> hook) {
-    hooks().language = std::move(hook);
+    installed().language = std::move(hook);
 }
 
 std::string DataHooks::Channel() {
     return hooks().channel ? hooks().channel() : ChannelDataManager::Instance().GetChannel();
 }
 void DataHooks::SetChannel(std::function<std::string()> hook) {
-    hooks().channel = std::move(hook);
+    installed().channel = std::move(hook);
 }
 
 void DataHooks::AddSongTotal() {
     if (hooks().addSongTotal) hooks().addSongTotal();
 }
 void DataHooks::SetAddSongTotal(std::function<void()> hook) {
-    hooks().addSongTotal = std::move(hook);
+    installed().addSongTotal = std::move(hook);
 }
 
 bool DataHooks::GetPermission1() {
@@ -65,7 +72,7 @@ std::string DataHooks::GetMusic(int index) {
     return hooks().music.getMusic ? hooks().music.getMusic(index) : std::string();
 }
 void DataHooks::SetMusicBridge(MusicBridge bridge) {
-    hooks().music = std::move(bridge);
+    installed().music = std::move(bridge);
 }
 
 void DataHooks::Reset() {

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/ResetList.h"
 #include "engine/ui/Canvas.h"
 #include "game/data/UIConstDataManger.h"
 #include "game/shell/GameLog.h"
@@ -32,6 +33,8 @@ bool WindowManager::IsSortingOrderDirty = false;
 
 WindowManager::List& WindowManager::AllOpenWindow() {
     static List list;
+    // Open windows hold scene objects: they go with the world.
+    engine::ResetList::Add(&WindowManager::Reset);
     return list;
 }
 std::map<PopListType, WindowManager::List>& WindowManager::PopWindows() {

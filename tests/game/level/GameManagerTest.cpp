@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/NullAudioDevice.h"
+#include "engine/audio/ScopedAudioDevice.h"
 #include "engine/core/Log.h"
 #include "game/level/IPlayer.h"
 #include "game/level/MusicClockSync.h"
@@ -142,7 +143,7 @@ TEST_F(MusicClockTest, TheGameClockLeansTowardTheMusicAndSeeksItOnlyAfterAStall)
     auto clip = engine::AudioClip::Create("tone", engine::SampleBuffer(44100 * 10 * 2, 0.f), 2, 44100);
     ASSERT_TRUE(clip);
     engine::NullAudioDevice device;
-    engine::AudioDevice::SetCurrent(&device);
+    engine::ScopedAudioDevice useDevice(device);
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) {
             world->RunFrames(1);
@@ -177,7 +178,6 @@ TEST_F(MusicClockTest, TheGameClockLeansTowardTheMusicAndSeeksItOnlyAfterAStall)
     gm->IsInGame = false;
     frames(1);
     EXPECT_EQ(world->ClockRate(), 1.0);
-    engine::AudioDevice::SetCurrent(nullptr);
 }
 
 } // namespace

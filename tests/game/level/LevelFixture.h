@@ -5,50 +5,30 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/World.h"
-#include "engine/files/Paths.h"
-#include "engine/files/Resources.h"
-#include "engine/input/Input.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/prefs/PreferenceStore.h"
-#include "engine/render/RenderSystem.h"
+#include "game/boot/GameBoot.h"
 #include "game/data/SongData.h"
 #include "game/level/CameraMgr.h"
 #include "game/level/GameManager.h"
-#include "game/level/LevelTypes.h"
 #include "game/level/PlayerMgr.h"
 #include "game/shell/GameLog.h"
 
-// A world with the level's services and the shipped assets, an in-memory profile, and a song at a tempo.
+// A world set up as the game sets it up (shipped assets, in-memory profile), and a song at a tempo.
 class LevelFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Paths::SetResourceRoots(
-            {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated",
-             std::string(TT_BINARY_DIR) + "/songs"});
         world = std::make_unique<engine::World>();
-        world->SetTextLoader([](const std::string& p) { return engine::Resources::LoadText(p); });
-        engine::RenderSystem::RegisterComponents();
-        engine::BoxCollider::RegisterComponents();
-        LevelTypes::RegisterComponents();
-        engine::PhysicsWorld::Of(*world);
-        engine::Input::Attach(*world);
-        prefs = engine::PreferenceStore::InMemory();
-        engine::SetPrefs(prefs.get());
+        boot = std::make_unique<GameBoot>(
+            *world, GameBoot::Options{.resourceRoots = {std::string(TT_SOURCE_DIR) + "/assets",
+                                                        std::string(TT_BINARY_DIR) + "/generated",
+                                                        std::string(TT_BINARY_DIR) + "/songs"}});
         TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
-        PlayerMgr::DestroyInstance();
-        CameraMgr::DestroyInstance();
         gm = GameManager::Instance();
         gm->SetHost(&host);
     }
     void TearDown() override {
         gm->SetHost(nullptr);
+        boot.reset();
         world.reset();
-        engine::Input::Detach();
-        engine::Input::Reset();
-        engine::SetPrefs(nullptr);
-        PlayerMgr::DestroyInstance();
-        CameraMgr::DestroyInstance();
         TernGameLibs::GameLog::DebugLevel = 0;
     }
 
@@ -73,7 +53,7 @@ protected:
     } host;
 
     std::unique_ptr<engine::World> world;
-    std::unique_ptr<engine::PreferenceStore> prefs;
+    std::unique_ptr<GameBoot> boot;
     GameManager* gm = nullptr;
 };
 

@@ -58,11 +58,6 @@ protected:
 
     void SetUp() override {
         UiFixture::SetUp();
-        engine::BoxCollider::RegisterComponents();
-        LevelTypes::RegisterComponents();
-        engine::PhysicsWorld::Of(*world);
-        PlayerMgr::DestroyInstance();
-        CameraMgr::DestroyInstance();
         gm = GameManager::Instance();
         ASSERT_NE(gm, nullptr);
         gm->SetHost(&host);
@@ -81,8 +76,6 @@ protected:
         TernGameLibs::RewardedAds::Install(nullptr);
         TernGameLibs::SoundClipLoader::SetLoader({});
         UiFixture::TearDown();
-        PlayerMgr::DestroyInstance();
-        CameraMgr::DestroyInstance();
     }
 
     // The runner, loaded; with turned, it has also finished its entry turn towards the road.

@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudioDevice.h"
+#include "engine/audio/ScopedAudioDevice.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
@@ -44,14 +46,9 @@ protected:
 
     void SetUp() override {
         UiFixture::SetUp();
-        engine::AudioDevice::SetCurrent(&audio);
+        useAudio.emplace(audio);
         advance = engine::Action([this] { audio.Advance(world->Time().deltaTime); });
         world->onLateFrame.Add(advance);
-        engine::BoxCollider::RegisterComponents();
-        engine::Animator::RegisterComponents();
-        engine::AudioSource::RegisterComponents();
-        LevelTypes::RegisterComponents();
-        ResetSingletons();
         TernGames::DataHooks::SetLanguage([] { return std::string("English"); });
         TernGames::DataManager::SetIsFirstStart(false);
         TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Debug);
@@ -86,22 +83,11 @@ protected:
         TernGames::WindowManager::CloseAll();
         Frame();
         world->onLateFrame.Remove(advance);
+        useAudio.reset();
         UiFixture::TearDown();
         TernGames::MusicCtrl::SetSoundFetch({});
         TernGames::MusicCtrl::SetNoteFetch({});
         TernGameLibs::SoundClipLoader::SetLoader({});
-        TernGames::DataHooks::Reset();
-        ResetSingletons();
-        engine::AudioDevice::SetCurrent(nullptr);
-    }
-
-    static void ResetSingletons() {
-        TernGames::SongDataManager::DestroyInstance();
-        TernGames::SongConfigManager::DestroyInstance();
-        TernGames::ActorDataManager::DestroyInstance();
-        TernGames::UIConstDataManger::DestroyInstance();
-        PlayerMgr::DestroyInstance();
-        CameraMgr::DestroyInstance();
     }
 
     // 45 s of a steady tone per song, at a low rate: long enough to pause at 37 s, cheap to make. Kept for
@@ -141,6 +127,7 @@ protected:
     }
 
     engine::NullAudioDevice audio{44100};
+    std::optional<engine::ScopedAudioDevice> useAudio; // the world's device while the test runs
     engine::Action advance;
     bool holdFetches = false;
     std::vector<Pending> pending;
