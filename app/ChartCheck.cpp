@@ -33,8 +33,7 @@ bool CheckChartPlayable(const std::string& chartText, float bpm, std::vector<int
     auto parsed = RingData::ParseChart(chartText);
     if (!parsed || parsed.Value().size() < 2 || !(bpm > 0)) return false;
     const float lastSeconds = parsed.Value().back()->StartTime / 1000.f;
-    // The check plays in its own world and profile; whatever store was current comes back afterwards.
-    engine::PreferenceStore* outer = &engine::Prefs();
+    // The check plays in its own world, whose profile goes with it.
     const int level = TernGameLibs::GameLog::DebugLevel;
     TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
     PlayerMgr::DestroyInstance();
@@ -62,7 +61,6 @@ bool CheckChartPlayable(const std::string& chartText, float bpm, std::vector<int
     PlayerMgr::DestroyInstance();
     CameraMgr::DestroyInstance();
     TernGameLibs::GameLog::DebugLevel = level;
-    engine::SetPrefs(outer);
     return finished && hits.empty();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/files/Paths.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/prefs/ScopedPrefs.h"
 #include "game/data/UILocalization.h"
 #include "game/import/SongImporter.h"
 
@@ -25,12 +26,12 @@ int RunImport(const ImportOptions& options) {
         auto result = TernGames::SongImporter::Analyze(file, difficulty, CheckChartPlayable);
         if (result.ok) {
             // The check swaps in a profile of its own; the player's is open only while storing.
-            auto prefs = engine::PreferenceStore::OpenFile((engine::Paths::DataFolder() / "prefs.db").string());
+            std::shared_ptr<engine::PreferenceStore> prefs =
+                engine::PreferenceStore::OpenFile((engine::Paths::DataFolder() / "prefs.db").string());
             if (prefs) {
-                engine::SetPrefs(prefs.get());
+                engine::ScopedPrefs use(prefs);
                 TernGames::SongImporter::Store(file, result);
                 prefs->Commit();
-                engine::SetPrefs(nullptr);
             } else {
                 result.ok = false;
                 result.refusal = TernGames::SongImporter::kCannotStore;

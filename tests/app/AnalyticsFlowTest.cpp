@@ -46,20 +46,10 @@ protected:
         dir = fs::temp_directory_path() / ("tt_analytics_flow_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         engine::Paths::SetDataFolder(dir);
-        PlayerMgr::DestroyInstance();
-        CameraMgr::DestroyInstance();
-        TernGameRes::NoteAssetManager::DestroyInstance();
-        WindowManager::Reset();
-        engine::Input::Reset();
         engine::Screen::Set(1080, 1920, 160.f);
     }
     void TearDown() override {
         PointerTap::Release();
-        WindowManager::Reset();
-        PlayerMgr::DestroyInstance();
-        CameraMgr::DestroyInstance();
-        TernGameRes::NoteAssetManager::DestroyInstance();
-        engine::Input::Reset();
         engine::Paths::SetDataFolder({});
         TernGameLibs::GameLog::DebugLevel = 0;
         fs::remove_all(dir);
@@ -103,9 +93,6 @@ protected:
             }
             WindowManager::CloseAll();
         }
-        PlayerMgr::DestroyInstance();
-        CameraMgr::DestroyInstance();
-        TernGameRes::NoteAssetManager::DestroyInstance();
         return ok;
     }
     std::vector<nlohmann::json> Records() {

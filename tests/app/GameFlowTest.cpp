@@ -73,13 +73,7 @@ protected:
             {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated",
              std::string(TT_BINARY_DIR) + "/songs"});
         TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
-        PlayerMgr::DestroyInstance();
-        CameraMgr::DestroyInstance();
-        TernGameRes::NoteAssetManager::DestroyInstance();
-        LanguagesManager::DestroyInstance();
         engine::Device::SetSystemLanguage("English");
-        WindowManager::Reset();
-        engine::Input::Reset();
         engine::Screen::Set(1080, 1920, 160.f);
         world = std::make_unique<engine::World>();
         boot = std::make_unique<GameBoot>(*world, GameBoot::Options{});
@@ -92,16 +86,10 @@ protected:
         PointerTap::Release();
         steering.reset();
         app.reset();
-        WindowManager::Reset();
         boot.reset(); // unhooks itself from the world
         world.reset();
-        PlayerMgr::DestroyInstance();
-        CameraMgr::DestroyInstance();
-        TernGameRes::NoteAssetManager::DestroyInstance();
         TernGameRes::SoundAssetManager::Instance().SetRemoteFetch({});
-        LanguagesManager::DestroyInstance();
         engine::Device::SetSystemLanguage(std::nullopt);
-        engine::Input::Reset();
         TernGameLibs::GameLog::DebugLevel = 0;
     }
 

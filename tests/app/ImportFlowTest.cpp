@@ -9,6 +9,7 @@
 #include "engine/files/Files.h"
 #include "engine/files/Paths.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/prefs/ScopedPrefs.h"
 #include "game/data/DIYData.h"
 #include "game/data/SongData.h"
 #include "game/data/SongDataManager.h"
@@ -28,8 +29,6 @@ protected:
         engine::Paths::SetResourceRoots(
             {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated",
              std::string(TT_BINARY_DIR) + "/songs"});
-        PlayerMgr::DestroyInstance();
-        CameraMgr::DestroyInstance();
         dir = fs::temp_directory_path() / ("tt_importflow_" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "music");
@@ -103,8 +102,9 @@ TEST_F(ImportFlowTest, TheCommandStoresSongsAndRefusesTheRestLeavingNothing) {
     EXPECT_FALSE(engine::FileExists(dir / "data" / "DIYNotes" / "quiet.txt"));
 
     // The records are in the player's profile: the song list's imported songs read them back.
-    auto prefs = engine::PreferenceStore::OpenFile((dir / "data" / "prefs.db").string());
-    engine::SetPrefs(prefs.get());
+    std::shared_ptr<engine::PreferenceStore> prefs =
+        engine::PreferenceStore::OpenFile((dir / "data" / "prefs.db").string());
+    engine::ScopedPrefs usePrefs(prefs);
     DIYData diy;
     diy.GetFromPresis("My Tune");
     EXPECT_EQ(diy.audioPath, fs::path(good).lexically_normal().string());
@@ -134,7 +134,6 @@ TEST_F(ImportFlowTest, TheCommandStoresSongsAndRefusesTheRestLeavingNothing) {
     testing::internal::CaptureStdout();
     ASSERT_EQ(RunImport({.files = {good}, .dataDir = data}), 0);
     testing::internal::GetCapturedStdout();
-    engine::SetPrefs(prefs.get());
     ASSERT_EQ(SongDataManager::Instance().GetDIYSongs().size(), 1u);
 
     // Deleting takes the chart and the records.
@@ -142,7 +141,6 @@ TEST_F(ImportFlowTest, TheCommandStoresSongsAndRefusesTheRestLeavingNothing) {
     EXPECT_FALSE(engine::FileExists(ok["chart"].get<std::string>()));
     EXPECT_FALSE(song.IsDIY());
     EXPECT_FALSE(prefs->HasKey("DIYaudioPath" + std::to_string(diy.songId)));
-    engine::SetPrefs(nullptr);
 }
 
 TEST_F(ImportFlowTest, TheChildProcessCheckAgreesWithTheInProcessOne) {

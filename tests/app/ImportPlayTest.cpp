@@ -55,17 +55,10 @@ TEST(ImportPlayTest, AnImportedSongPlaysFromItsCardToTheSettlement) {
     engine::Paths::SetDataFolder(dir / "data");
     const std::string audio = (dir / "Evening Walk.wav").string();
     ASSERT_TRUE(synth::WriteWav(audio, synth::Tune(120, 24)));
-    PlayerMgr::DestroyInstance();
-    CameraMgr::DestroyInstance();
     auto imported = SongImporter::Analyze(audio, ImportDifficulty::Normal, CheckChartPlayable);
     ASSERT_TRUE(imported.ok) << imported.refusal;
 
     TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
-    PlayerMgr::DestroyInstance();
-    CameraMgr::DestroyInstance();
-    TernGameRes::NoteAssetManager::DestroyInstance();
-    WindowManager::Reset();
-    engine::Input::Reset();
     engine::Screen::Set(1080, 1920, 160.f);
     {
         engine::World world;
@@ -114,12 +107,7 @@ TEST(ImportPlayTest, AnImportedSongPlaysFromItsCardToTheSettlement) {
         EXPECT_EQ(line["revives"], 0);
         EXPECT_TRUE(TernGameRes::SoundAssetManager::Instance().LoadDIY()) << "its audio played from the import";
         PointerTap::Release();
-        WindowManager::Reset();
     }
-    PlayerMgr::DestroyInstance();
-    CameraMgr::DestroyInstance();
-    TernGameRes::NoteAssetManager::DestroyInstance();
-    engine::Input::Reset();
     TernGameLibs::GameLog::DebugLevel = 0;
     fs::remove_all(dir);
 }
@@ -139,11 +127,6 @@ TEST(ImportPlayTest, AnImportedSongsCardDeletesItOnTheSecondTap) {
     ASSERT_TRUE(imported.ok);
 
     TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
-    PlayerMgr::DestroyInstance();
-    CameraMgr::DestroyInstance();
-    TernGameRes::NoteAssetManager::DestroyInstance();
-    WindowManager::Reset();
-    engine::Input::Reset();
     engine::Screen::Set(1080, 1920, 160.f);
     {
         engine::World world;
@@ -191,12 +174,7 @@ TEST(ImportPlayTest, AnImportedSongsCardDeletesItOnTheSecondTap) {
         EXPECT_EQ(list->Data().size(), SongDataManager::Instance().GetAllItem().size()) << "listed once, not twice";
         EXPECT_TRUE(fs::exists(audio)) << "the player's own file stays";
         PointerTap::Release();
-        WindowManager::Reset();
     }
-    PlayerMgr::DestroyInstance();
-    CameraMgr::DestroyInstance();
-    TernGameRes::NoteAssetManager::DestroyInstance();
-    engine::Input::Reset();
     TernGameLibs::GameLog::DebugLevel = 0;
     fs::remove_all(dir);
 }
@@ -231,12 +209,6 @@ TEST(ImportPlayTest, DroppedAndScannedFilesBecomeCardsWithoutStoppingTheFrames) 
     ASSERT_TRUE(synth::WriteWav((dir / "Too Short.wav").string(), synth::Silence(5)));
 
     TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
-    PlayerMgr::DestroyInstance();
-    CameraMgr::DestroyInstance();
-    TernGameRes::NoteAssetManager::DestroyInstance();
-    SongImportQueue::DestroyInstance();
-    WindowManager::Reset();
-    engine::Input::Reset();
     engine::Screen::Set(1080, 1920, 160.f);
     {
         engine::World world;
@@ -285,16 +257,10 @@ TEST(ImportPlayTest, DroppedAndScannedFilesBecomeCardsWithoutStoppingTheFrames) 
             EXPECT_FALSE(song && song->importing) << "no import card is left once the imports are in";
         }
         PointerTap::Release();
-        WindowManager::Reset();
     }
-    SongImportQueue::DestroyInstance();
     TernGames::DataHooks::SetMusicBridge({});
     ::unsetenv("XDG_MUSIC_DIR");
     SetChartCheckProgram("");
-    PlayerMgr::DestroyInstance();
-    CameraMgr::DestroyInstance();
-    TernGameRes::NoteAssetManager::DestroyInstance();
-    engine::Input::Reset();
     TernGameLibs::GameLog::DebugLevel = 0;
     fs::remove_all(dir);
 }

@@ -31,14 +31,8 @@ protected:
             {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated",
              std::string(TT_BINARY_DIR) + "/songs"});
         TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
-        PlayerMgr::DestroyInstance();
-        CameraMgr::DestroyInstance();
-        engine::Input::Reset();
     }
     void TearDown() override {
-        PlayerMgr::DestroyInstance();
-        CameraMgr::DestroyInstance();
-        engine::Input::Reset();
         TernGameLibs::GameLog::DebugLevel = 0;
     }
 

@@ -28,8 +28,6 @@ protected:
         engine::Paths::SetResourceRoots(
             {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated",
              std::string(TT_BINARY_DIR) + "/songs"});
-        PlayerMgr::DestroyInstance();
-        CameraMgr::DestroyInstance();
     }
 };
 

@@ -18,8 +18,6 @@ TEST(LevelOnScreen, ThirtyFramesOfABuiltLevelShowTheRoad) {
         {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated",
              std::string(TT_BINARY_DIR) + "/songs"});
     TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
-    PlayerMgr::DestroyInstance();
-    CameraMgr::DestroyInstance();
     auto chart = engine::ReadFile(std::string(TT_FIXTURES_DIR) + "/level/straight.txt");
     ASSERT_TRUE(chart);
     engine::World world;
@@ -54,7 +52,6 @@ TEST(LevelOnScreen, ThirtyFramesOfABuiltLevelShowTheRoad) {
     EXPECT_GT(distinct, image->width * image->height / 40) << "the picture varies";
     EXPECT_GT(road, 200) << "the road's colour fills part of the lower half";
     app.reset();
-    PlayerMgr::DestroyInstance();
 }
 
 } // namespace

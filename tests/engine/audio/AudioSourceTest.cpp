@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/NullAudioDevice.h"
+#include "engine/audio/ScopedAudioDevice.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "tests/engine/audio/AudioTestClips.h"
 
 namespace engine {
@@ -149,18 +151,37 @@ TEST(AudioSource, ClipsAtAnotherRateAdvanceInTheirOwnTime) {
 TEST(AudioSource, DevicesMadeCurrentServeNewSources) {
     {
         NullAudioDevice device;
-        AudioDevice::SetCurrent(&device);
+        ScopedAudioDevice use(device);
         AudioSource source;
         source.SetClip(ConstantClip(0.1f, 44100));
         source.Play();
         device.Advance(0.5);
         EXPECT_EQ(source.GetTimeSamples(), 22050);
     }
-    // The destroyed device unset itself; the fallback takes its place.
+    // The scope is over; the fallback takes its place.
     AudioSource orphan;
     orphan.SetClip(ConstantClip(0.1f, 44100));
     orphan.Play();
     EXPECT_TRUE(orphan.IsPlaying());
+}
+
+TEST(AudioSource, AWorldsOwnDeviceComesFirstAndGoesWithTheWorld) {
+    NullAudioDevice outside;
+    ScopedAudioDevice useOutside(outside);
+    {
+        World world;
+        auto own = std::make_unique<NullAudioDevice>();
+        NullAudioDevice* raw = own.get();
+        world.SetService<AudioDevice>(std::move(own));
+        EXPECT_EQ(&AudioDevice::Current(), raw);
+        NullAudioDevice scoped;
+        {
+            ScopedAudioDevice use(scoped);
+            EXPECT_EQ(&AudioDevice::Current(), &scoped) << "a scoped device replaces the world's";
+        }
+        EXPECT_EQ(&AudioDevice::Current(), raw) << "and gives it back";
+    }
+    EXPECT_EQ(&AudioDevice::Current(), &outside);
 }
 
 TEST(AudioClip, UnusableFormatsAreRefusedWithALogLine) {

@@ -1,7 +1,9 @@
 #include "engine/prefs/PreferenceStore.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/files/Files.h"
+#include "engine/prefs/ScopedPrefs.h"
 #include "tests/engine/files/TempFolder.h"
 
 #include <cmath>
@@ -346,6 +348,24 @@ TEST(Prefs, DefaultIsInMemoryUntilAStoreIsInstalled) {
     SetPrefs(other.get());
     SetPrefs(nullptr);
     EXPECT_EQ(Prefs().GetInt("default"), 1);
+}
+
+TEST(Prefs, AWorldsStoreComesFirstAndAScopedOneGivesBackWhatItReplaced) {
+    ScopedPrefs outside;
+    outside->SetInt("where", 1);
+    {
+        World world;
+        EXPECT_EQ(Prefs().GetInt("where"), 1) << "a world without a store of its own reads the process's";
+        world.SetService<PreferenceStore>(PreferenceStore::InMemory());
+        EXPECT_FALSE(Prefs().HasKey("where"));
+        Prefs().SetInt("where", 2);
+        {
+            ScopedPrefs scoped;
+            EXPECT_FALSE(Prefs().HasKey("where"));
+        }
+        EXPECT_EQ(Prefs().GetInt("where"), 2);
+    }
+    EXPECT_EQ(Prefs().GetInt("where"), 1) << "the world's store went with it";
 }
 
 } // namespace

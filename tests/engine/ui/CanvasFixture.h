@@ -19,7 +19,6 @@ class CanvasFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::ui::UiComponents::RegisterComponents();
-        engine::Input::Reset();
         world = std::make_unique<engine::World>();
         engine::Input::Attach(*world);
         engine::Screen::Set(1080, 1920, 160.f);
@@ -30,8 +29,6 @@ protected:
     }
     void TearDown() override {
         world.reset();
-        engine::Input::Detach();
-        engine::Input::Reset();
     }
     engine::GameObject* Box(const char* name, engine::GameObject* parent = nullptr,
                             glm::vec2 size = {100, 100}) {

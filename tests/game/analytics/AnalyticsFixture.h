@@ -5,7 +5,7 @@
 
 #include "engine/core/World.h"
 #include "engine/device/Device.h"
-#include "engine/prefs/PreferenceStore.h"
+#include "engine/prefs/ScopedPrefs.h"
 #include "game/analytics/AnalyticDataHelper.h"
 #include "game/analytics/AnalyticServices.h"
 #include "game/data/DataHooks.h"
@@ -18,14 +18,11 @@ class AnalyticsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
-        prefs = engine::PreferenceStore::InMemory();
-        engine::SetPrefs(prefs.get());
         engine::Device::SetScreen(1080, 1920, 440.f);
         engine::Device::SetModel("Model X");
         engine::Device::SetAppVersion("1.2.3");
         engine::Device::SetMemoryMB(4096);
         engine::Device::SetLocalNow(engine::LocalTime{2026, 3, 7, 9, 5, 3, 42});
-        TernGames::DataHooks::Reset();
         TernGames::DataHooks::SetChannel([] { return std::string("B"); });
         NewProcess();
     }
@@ -33,9 +30,7 @@ protected:
         world.reset();
         TernGames::AnalyticServices::Reset();
         TernGames::AnalyticDataHelper::ResetProcessState();
-        TernGames::DataHooks::Reset();
         engine::Device::ResetOverrides();
-        engine::SetPrefs(nullptr);
         TernGameLibs::GameLog::DebugLevel = 0;
     }
     // A fresh process over the same profile: new world, services and per-process state.
@@ -57,7 +52,7 @@ protected:
         return found.empty() ? nlohmann::json::object() : found[0]["properties"];
     }
 
-    std::unique_ptr<engine::PreferenceStore> prefs;
+    engine::ScopedPrefs prefs;
     std::unique_ptr<engine::World> world;
     TernGames::EventRecorder* recorder = nullptr;
     double clock = 1000;

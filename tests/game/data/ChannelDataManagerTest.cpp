@@ -30,13 +30,12 @@ protected:
         NewProcess();
     }
     void TearDown() override {
-        ChannelDataManager::DestroyInstance();
         engine::Device::SetAppVersion(std::nullopt);
         DataTestEnv::TearDown();
     }
     // A later start: the manager and its once-per-process check begin again; the profile stays.
     void NewProcess() {
-        ChannelDataManager::DestroyInstance();
+        engine::ResetList::ClearAll();
         draws = 0;
         ChannelDataManager::Instance().SetRandomSource([this] {
             ++draws;

@@ -7,7 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
-#include "engine/prefs/PreferenceStore.h"
+#include "engine/core/ResetList.h"
+#include "engine/prefs/ScopedPrefs.h"
 #include "game/data/ActorDataManager.h"
 #include "game/data/DataHooks.h"
 #include "game/data/DataManager.h"
@@ -20,37 +21,30 @@
 class DataTestEnv : public ::testing::Test {
 protected:
     void SetUp() override {
-        prefs = engine::PreferenceStore::InMemory();
-        engine::SetPrefs(prefs.get());
         TernGames::TableParser::SetTextAssetLoader(
             [this](const std::string& name) -> std::optional<std::string> {
                 auto it = tables.find(name);
                 if (it == tables.end()) return std::nullopt;
                 return it->second;
             });
-        ResetManagers();
-        TernGames::DataHooks::Reset();
         TernGames::DataHooks::SetLanguage([this] { return language; });
         TernGames::DataManager::ForgetProcessState();
         engine::Log::SetLevel(engine::LogLevel::Debug);
     }
 
     void TearDown() override {
-        ResetManagers();
-        TernGames::DataHooks::Reset();
         TernGames::TableParser::ResetLoaders();
         TernGames::DataManager::ForgetProcessState();
-        engine::SetPrefs(nullptr);
     }
 
-    static void ResetManagers() {
-        TernGames::UIConstDataManger::DestroyInstance();
-        TernGames::ActorDataManager::DestroyInstance();
-        TernGames::SongConfigManager::DestroyInstance();
-        TernGames::SongDataManager::DestroyInstance();
+    // A new start within the test: the managers read their tables again (the reset list clears every
+    // singleton and hook, as a new world does); the test's language hook comes back.
+    void Restart() {
+        engine::ResetList::ClearAll();
+        TernGames::DataHooks::SetLanguage([this] { return language; });
     }
 
-    std::unique_ptr<engine::PreferenceStore> prefs;
+    engine::ScopedPrefs prefs;
     std::map<std::string, std::string> tables;
     std::string language = "English";
     engine::LogCapture log;

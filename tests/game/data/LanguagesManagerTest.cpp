@@ -34,11 +34,9 @@ protected:
                 return it->second;
             });
         resources["Tables/Languages"] = kTable;
-        LanguagesManager::DestroyInstance();
         engine::Device::SetSystemLanguage("English");
     }
     void TearDown() override {
-        LanguagesManager::DestroyInstance();
         engine::Device::SetSystemLanguage(std::nullopt);
         DataTestEnv::TearDown();
     }
@@ -98,7 +96,7 @@ TEST_F(LanguagesManagerTest, TheLanguageComesFromTheProfileThenTheDeviceThenEngl
         {"Klingon", "Arabic", true, "Klingon", "Next song"},
     };
     for (const Case& c : cases) {
-        LanguagesManager::DestroyInstance();
+        Restart();
         prefs->DeleteAll();
         if (*c.stored) M().SetLanguage(c.stored);
         engine::Device::SetSystemLanguage(c.system);

@@ -178,7 +178,7 @@ TEST_F(SongDataManagerTest, DailySongFollowsTheWeekday) {
     }
     // Arabic's list has two days only: later days have no daily song.
     language = "Arabic";
-    ResetManagers();
+    Restart();
     engine::LocalTime t;
     t.year = 2025;
     t.day = 7; // Tuesday
@@ -191,7 +191,7 @@ TEST_F(SongDataManagerTest, UnknownLanguageUsesTheFirstRegionRow) {
     language = "Klingon";
     EXPECT_EQ(SongConfigManager::Instance().GetItem("Klingon")->Region, "English");
     EXPECT_EQ(songs().GetAllCount(), 7);
-    ResetManagers();
+    Restart();
     language = "Arabic";
     EXPECT_EQ(songs().GetAllCount(), 1);
     EXPECT_EQ(songs().GetSongBySortId(1)->Name, "Ar");

@@ -39,7 +39,7 @@ TEST_F(TableManagerTest, UnreadableTablesLeaveAnEmptyManager) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetManagers();
+        Restart();
         log.Clear();
         tables.erase("UIConst");
         if (c.text) tables["UIConst"] = *c.text;

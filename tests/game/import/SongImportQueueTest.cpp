@@ -6,7 +6,7 @@
 
 #include "engine/files/Files.h"
 #include "engine/files/Paths.h"
-#include "engine/prefs/PreferenceStore.h"
+#include "engine/prefs/ScopedPrefs.h"
 #include "game/data/DIYData.h"
 #include "game/data/SongData.h"
 #include "game/import/SongImportQueue.h"
@@ -24,13 +24,8 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         engine::Paths::SetDataFolder(dir / "data");
-        prefs = engine::PreferenceStore::InMemory();
-        engine::SetPrefs(prefs.get());
-        SongImportQueue::DestroyInstance();
     }
     void TearDown() override {
-        SongImportQueue::DestroyInstance();
-        engine::SetPrefs(nullptr);
         engine::Paths::SetDataFolder({});
         fs::remove_all(dir);
     }
@@ -45,7 +40,7 @@ protected:
         return all;
     }
     fs::path dir;
-    std::unique_ptr<engine::PreferenceStore> prefs;
+    engine::ScopedPrefs prefs;
 };
 
 TEST_F(SongImportQueueTest, ImportsOneAtATimeAndStoresOnTheCallingThread) {

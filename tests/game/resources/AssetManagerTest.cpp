@@ -7,6 +7,7 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/NullAudioDevice.h"
+#include "engine/audio/ScopedAudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/files/Files.h"
@@ -26,18 +27,13 @@ protected:
     void SetUp() override {
         engine::Paths::SetResourceRoots(
             {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated"});
-        NoteAssetManager::DestroyInstance();
-        SoundAssetManager::DestroyInstance();
-        engine::AudioDevice::SetCurrent(&device);
     }
     void TearDown() override {
-        NoteAssetManager::DestroyInstance();
-        SoundAssetManager::DestroyInstance();
         TernGameLibs::SoundClipLoader::SetLoader({});
         TernGameLibs::SoundClipLoader::SetDIYSource({});
-        engine::AudioDevice::SetCurrent(nullptr);
     }
     engine::NullAudioDevice device;
+    engine::ScopedAudioDevice useDevice{device};
 };
 
 TEST_F(AssetManagerTest, NamesAreSplitIntoShortNameAndGroupPath) {

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/ResetList.h"
 #include "engine/files/ContentPackage.h"
 #include "engine/files/Crypto.h"
 #include "engine/files/Paths.h"
@@ -42,10 +43,10 @@ protected:
         Const::VerCode = "7";
         engine::Paths::SetResourceRoots({dir.Path() / "builtin"});
         engine::Paths::SetDataFolder(dir.Path() / "data");
-        ResmgrNative::DestroyInstance();
     }
     void TearDown() override {
-        ResmgrNative::DestroyInstance();
+        // The manager's requests go before the server they were sent to.
+        engine::ResetList::ClearAll();
         server.Release();
         engine::WebRequestManager::Instance().CloseIdleConnections();
         Const::VerCode = savedVerCode;
@@ -137,7 +138,7 @@ TEST_F(ResmgrNativeTest, InitialisationWaitsThreeSecondsForTheServer) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ResmgrNative::DestroyInstance();
+        engine::ResetList::ClearAll(); // a new start
         FaultServer remote;
         Ship("game-7", "Ver:1|FileCount:1\na.txt|ha|1\n", 1);
         if (c.serverUp) {
@@ -168,7 +169,7 @@ TEST_F(ResmgrNativeTest, InitialisationWaitsThreeSecondsForTheServer) {
             EXPECT_TRUE(remote.Requests("/config/allver-7.ver.txt").empty());
         }
         remote.Release();
-        ResmgrNative::DestroyInstance();
+        engine::ResetList::ClearAll();
         engine::WebRequestManager::Instance().CloseIdleConnections();
     }
 }

@@ -6,6 +6,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/NullAudioDevice.h"
+#include "engine/audio/ScopedAudioDevice.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/ui/Image.h"
@@ -70,7 +71,6 @@ TEST(MusicWaverBands, FillFollowsTheLogOfTheBandAndStaysWithinOne) {
 class MusicWaverTest : public ::testing::Test {
 protected:
     MusicWaverTest() {
-        engine::AudioDevice::SetCurrent(&device);
         TernGameLibs::SoundClipLoader::SetLoader([](const std::string& name) {
             engine::SampleBuffer s(22050 * 4);
             for (size_t i = 0; i < s.size(); ++i)
@@ -96,7 +96,6 @@ protected:
     ~MusicWaverTest() override {
         world.reset();
         TernGameLibs::SoundClipLoader::SetLoader({});
-        engine::AudioDevice::SetCurrent(nullptr);
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -112,6 +111,7 @@ protected:
     }
 
     engine::NullAudioDevice device{44100};
+    engine::ScopedAudioDevice useDevice{device};
     std::unique_ptr<engine::World> world;
     TernGameLibs::SoundManager* sound = nullptr;
     MusicWaver* waver = nullptr;

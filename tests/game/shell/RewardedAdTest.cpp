@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/prefs/PreferenceStore.h"
+#include "engine/prefs/ScopedPrefs.h"
 #include "game/shell/RewardedAd.h"
 
 using namespace TernGameLibs;
@@ -14,14 +14,11 @@ namespace {
 class RewardedAdTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        prefs = engine::PreferenceStore::InMemory();
-        engine::SetPrefs(prefs.get());
     }
     void TearDown() override {
         RewardedAds::Install(nullptr);
-        engine::SetPrefs(nullptr);
     }
-    std::unique_ptr<engine::PreferenceStore> prefs;
+    engine::ScopedPrefs prefs;
 };
 
 TEST_F(RewardedAdTest, TheLocalServiceAnswersOnceWithTheOutcomeTheProfileNames) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
+#include "engine/core/ResetList.h"
 #include "engine/core/World.h"
 #include "game/shell/SceneSingleton.h"
 #include "game/shell/Singleton.h"
@@ -98,11 +99,23 @@ TEST_F(SceneSingletonTest, EveryNewWorldInitialisesAgain) {
     }
 }
 
-TEST(Singleton, MadeOnFirstAccessAndKept) {
-    Plain::DestroyInstance();
+TEST(Singleton, MadeOnFirstAccessAndKeptUntilTheResetList) {
     EXPECT_FALSE(Plain::HasInstance());
     Plain::Instance().value = 7;
     EXPECT_EQ(Plain::Instance().value, 7);
-    Plain::DestroyInstance();
+    engine::ResetList::ClearAll();
+    EXPECT_FALSE(Plain::HasInstance());
     EXPECT_EQ(Plain::Instance().value, 0);
+}
+
+TEST(Singleton, GoesWithTheLastWorldButNotWithANestedOne) {
+    {
+        engine::World outer;
+        Plain::Instance().value = 3;
+        {
+            engine::World inner;
+        }
+        EXPECT_EQ(Plain::Instance().value, 3) << "an inner world (a chart check) leaves the game's singletons";
+    }
+    EXPECT_FALSE(Plain::HasInstance());
 }

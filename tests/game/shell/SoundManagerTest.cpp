@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/audio/NullAudioDevice.h"
+#include "engine/audio/ScopedAudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/device/Random.h"
@@ -33,7 +34,6 @@ std::shared_ptr<AudioClip> Clip(const std::string& name, double seconds) {
 class SoundManagerTest : public ::testing::Test {
 protected:
     SoundManagerTest() {
-        AudioDevice::SetCurrent(&device);
         for (const char* name : {"a", "b", "c", "d"})
             clips[name] = Clip(name, 0.5);
         clips["level"] = Clip("level", 60);
@@ -51,7 +51,6 @@ protected:
         world.reset();
         SoundClipLoader::SetLoader({});
         SoundClipLoader::SetDIYSource({});
-        AudioDevice::SetCurrent(nullptr);
     }
 
     // One game frame: the audio clock moves with it, as the frame loop drives it.
@@ -68,6 +67,7 @@ protected:
     }
 
     NullAudioDevice device{kRate};
+    ScopedAudioDevice useDevice{device};
     std::map<std::string, std::shared_ptr<AudioClip>> clips;
     std::map<std::string, int> loads;
     std::unique_ptr<World> world;
@@ -87,7 +87,7 @@ TEST_F(SoundManagerTest, CarriesAMusicChannelAndThreeEffectChannelsOnItsObject) 
 
 TEST(SoundManagerSetUp, TakesTheAudioSourceAlreadyOnItsObjectAsTheMusicChannel) {
     NullAudioDevice device;
-    AudioDevice::SetCurrent(&device);
+    ScopedAudioDevice useDevice(device);
     {
         World world;
         GameObject* go = world.CreateObject("sound");
@@ -98,7 +98,6 @@ TEST(SoundManagerSetUp, TakesTheAudioSourceAlreadyOnItsObjectAsTheMusicChannel) 
         go->GetComponents(sources);
         EXPECT_EQ(sources.size(), 4u);
     }
-    AudioDevice::SetCurrent(nullptr);
 }
 
 TEST_F(SoundManagerTest, NamesResolveOnceToRuntimeIndicesFromTheBase) {
@@ -285,7 +284,7 @@ TEST(SoundClipLoaderBuiltIn, DecodesEffectsFromTheResourcesAndRemembersMisses) {
     auto roots = Paths::ResourceRoots();
     Paths::SetResourceRoots({generated});
     NullAudioDevice device(48000);
-    AudioDevice::SetCurrent(&device);
+    ScopedAudioDevice useDevice(device);
     SoundClipLoader::ClearCache();
     auto star = SoundClipLoader::Load("settlement_star");
     ASSERT_NE(star, nullptr);
@@ -296,7 +295,6 @@ TEST(SoundClipLoaderBuiltIn, DecodesEffectsFromTheResourcesAndRemembersMisses) {
     EXPECT_EQ(SoundClipLoader::Load("HitTurntable"), nullptr);
     EXPECT_EQ(log.Count("HitTurntable"), 1u);
     SoundClipLoader::ClearCache();
-    AudioDevice::SetCurrent(nullptr);
     Paths::SetResourceRoots(roots);
 }
 
@@ -307,7 +305,7 @@ TEST(SoundManagerBuiltIn, SongsKeepTheirRecordsButOnlyThePlayingOneHoldsDecodedM
     auto roots = Paths::ResourceRoots();
     Paths::SetResourceRoots({generated});
     NullAudioDevice device(kRate);
-    AudioDevice::SetCurrent(&device);
+    ScopedAudioDevice useDevice(device);
     SoundClipLoader::ClearCache();
     const std::int64_t before = AudioClip::DecodedBytes();
     {
@@ -338,6 +336,5 @@ TEST(SoundManagerBuiltIn, SongsKeepTheirRecordsButOnlyThePlayingOneHoldsDecodedM
     }
     SoundClipLoader::ClearCache();
     EXPECT_EQ(AudioClip::DecodedBytes(), before);
-    AudioDevice::SetCurrent(nullptr);
     Paths::SetResourceRoots(roots);
 }

@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/device/Device.h"
-#include "engine/prefs/PreferenceStore.h"
+#include "engine/prefs/ScopedPrefs.h"
 #include "engine/render/Material.h"
 #include "game/shell/Utils.h"
 
@@ -19,12 +19,8 @@ namespace {
 
 class UtilsTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetPrefs(store.get()); }
-    void TearDown() override {
-        SetPrefs(nullptr);
-        Device::ResetOverrides();
-    }
-    std::unique_ptr<PreferenceStore> store = PreferenceStore::InMemory();
+    void TearDown() override { Device::ResetOverrides(); }
+    ScopedPrefs store;
 };
 
 struct Vec2 {

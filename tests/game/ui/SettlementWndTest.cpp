@@ -84,8 +84,6 @@ protected:
             if (it == tables.end()) return std::nullopt;
             return it->second;
         });
-        ResetManagers();
-        DataHooks::Reset();
         DataHooks::SetLanguage([] { return std::string("English"); });
         DataManager::ForgetProcessState();
         DataManager::SetIsFirstStart(false);
@@ -103,14 +101,12 @@ protected:
         if (gm) gm->SetHost(nullptr);
         SoundClipLoader::SetLoader({});
         UiFixture::TearDown();
-        ResetManagers();
-        CameraMgr::DestroyInstance();
-        PlayerMgr::DestroyInstance();
-        DataHooks::Reset();
         TableParser::ResetLoaders();
         DataManager::ForgetProcessState();
     }
-    static void ResetManagers() {
+
+    // The table managers read their tables once; a test that serves other rows has them read again.
+    static void ReloadTables() {
         UIConstDataManger::DestroyInstance();
         SongConfigManager::DestroyInstance();
         SongDataManager::DestroyInstance();
@@ -255,7 +251,7 @@ TEST_F(SettlementWndTest, TheNextButtonShowsTheAdvertMarkerOnlyForALockedSong) {
 TEST_F(SettlementWndTest, WithNoNextSongTheNextButtonIsHidden) {
     // One playable song besides VIP ones: nothing to go on to.
     tables["Songs"] = std::string(kHeader) + "1\t1\tOnly\t0\t1\t120\tn1\tn1\n2\t2\tVip\t3\t1\t120\tn2\tn2\n";
-    ResetManagers();
+    ReloadTables();
     Open(1, 1);
     EXPECT_EQ(wnd->NextLockSongData(), nullptr);
     EXPECT_FALSE(Find("NextBtn")->ActiveSelf());
@@ -287,7 +283,7 @@ TEST_F(SettlementWndTest, PressingNextLoadsTheNextSongAndKeepsTheFinishedOneToFa
 TEST_F(SettlementWndTest, ReplayOrNextWithNoCurrentSongLogsAndLeavesTheScreen) {
     // No song at sort position 1, so nothing falls back once the current song is gone.
     tables["Songs"] = std::string(kHeader) + "11\t2\tAlpha\t0\t1\t120\ta\ta\n12\t3\tBeta\t1\t1\t120\tb\tb\n";
-    ResetManagers();
+    ReloadTables();
     Open(11, 1);
     Frame();
     gm->SetCurrentSongData(nullptr);

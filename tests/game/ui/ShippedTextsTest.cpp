@@ -66,12 +66,8 @@ class ShippedTextsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Paths::SetResourceRoots({kAssets});
-        LanguagesManager::DestroyInstance();
-        ActorDataManager::DestroyInstance();
     }
     void TearDown() override {
-        LanguagesManager::DestroyInstance();
-        ActorDataManager::DestroyInstance();
         engine::Paths::Reset();
     }
 };
