@@ -10,6 +10,7 @@
 #include "app/AutoPlay.h"
 #include "app/GameApp.h"
 #include "app/ScriptedSteering.h"
+#include "app/WindowRun.h"
 #include "engine/core/Clock.h"
 #include "engine/core/World.h"
 #include "engine/device/Screen.h"
@@ -18,7 +19,6 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/sdl/SdlApp.h"
-#include "engine/sdl/SdlAudioDevice.h"
 #include "engine/sdl/TtfTextBackend.h"
 #include "engine/ui/ScopedTextBackend.h"
 #include "engine/ui/UIRenderer.h"
@@ -122,11 +122,9 @@ int RunGame(const GameOptions& o) {
     if (o.headless) return RunHeadlessGame(o);
     const bool shot = !o.screenshot.empty();
     engine::World world(shot ? nullptr : std::make_unique<engine::RealClock>());
-    std::unique_ptr<engine::AudioDevice> sound;
-    if (!shot) sound = engine::SdlAudioDevice::Open();
     GameBoot boot(world, {.persistentPrefs = !shot,
                           .dataDir = o.dataDir,
-                          .audioDevice = std::move(sound),
+                          .audioDevice = OutputDevice(o.screenshot),
                           .eventLog = !shot || !o.dataDir.empty(),
                           .consentWindow = true});
     ApplyAds(o.ads);
@@ -134,8 +132,6 @@ int RunGame(const GameOptions& o) {
     appOptions.title = kAppTitle;
     appOptions.width = o.width;
     appOptions.height = o.height;
-    appOptions.offscreen = shot;
-    appOptions.pace = !shot;
     if (!shot && !o.startupReport) {
         // The window opens at the size the player last gave it.
         engine::PreferenceStore& prefs = engine::Prefs();
@@ -148,15 +144,9 @@ int RunGame(const GameOptions& o) {
             engine::Prefs().SetInt(kWindowHeight, h);
         };
     }
-    auto app = engine::SdlApp::Create(world, appOptions);
+    auto app = OpenWindow(world, appOptions, o.screenshot);
     if (!app) {
-        // A picture that was asked for and cannot be made is a failure, not a headless run.
-        if (shot) {
-            std::fprintf(stderr, "tempotrail: no offscreen window could be opened; %s was not written\n",
-                         o.screenshot.c_str());
-            return 1;
-        }
-        std::fputs("tempotrail: no window could be opened; playing headless\n", stderr);
+        if (shot) return 1;
         GameOptions h = o;
         h.headless = true;
         return RunHeadlessGame(h);
@@ -192,15 +182,7 @@ int RunGame(const GameOptions& o) {
                 rc = 1;
             }
         } else {
-            if (o.frames > 1) app->RunFrames(o.frames - 1);
-            app->CaptureNextFrame();
-            app->RunFrames(1);
-            if (!app->SaveCapturedFrame(o.screenshot)) {
-                std::fprintf(stderr, "tempotrail: could not write %s\n", o.screenshot.c_str());
-                rc = 1;
-            } else {
-                std::printf("wrote %s\n", o.screenshot.c_str());
-            }
+            rc = WriteScreenshot(*app, o.frames, o.screenshot);
         }
         driver.reset();
         TernGames::WindowManager::CloseAll();

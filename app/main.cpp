@@ -5,12 +5,11 @@
 #include "app/CommandLine.h"
 #include "app/EventsCommand.h"
 #include "app/GamePlay.h"
-#include "app/HeadlessPlay.h"
 #include "app/ImportCommand.h"
+#include "app/LevelPlay.h"
 #include "app/Profile.h"
 #include "app/ScreenTour.h"
 #include "app/Simulator.h"
-#include "app/WindowPlay.h"
 #include "engine/core/Log.h"
 #include "engine/files/Files.h"
 #include "game/data/LanguagesManager.h"
@@ -146,17 +145,17 @@ int main(int argc, char** argv) {
             return 2;
         }
         // The developer entry: one chart, no menus.
-        if (!windowed) return RunHeadless(*level, bpm, dataDir);
-        WindowOptions w;
-        w.chartPath = *level;
-        w.bpm = bpm;
-        w.steer = cl.Get("--steer").value_or(cl.Has("--screenshot") ? "auto" : "none") == "auto";
-        w.screenshot = cl.Get("--screenshot").value_or("");
-        w.frames = cl.GetInt("--frames").value_or(60);
-        w.width = width;
-        w.height = height;
-        w.dataDir = dataDir;
-        return RunWindow(w);
+        LevelOptions l;
+        l.chartPath = *level;
+        l.bpm = bpm;
+        l.headless = !windowed;
+        l.steer = cl.Get("--steer").value_or(cl.Has("--screenshot") ? "auto" : "none") == "auto";
+        l.screenshot = cl.Get("--screenshot").value_or("");
+        l.frames = cl.GetInt("--frames").value_or(60);
+        l.width = width;
+        l.height = height;
+        l.dataDir = dataDir;
+        return RunLevel(l);
     }
     GameOptions g;
     g.headless = !windowed;
