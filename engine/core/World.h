@@ -156,10 +156,6 @@ public:
         return nullptr;
     }
     template <class T> void SetService(std::unique_ptr<T> service) { ExchangeService<T>(std::move(service)); }
-    // A service the caller keeps alive for as long as the world uses it.
-    template <class T> void UseService(T* service) {
-        ExchangeService<T>(service ? std::shared_ptr<T>(service, [](T*) {}) : nullptr);
-    }
 
     // Expires when the world is destroyed, for holders that may outlive it.
     std::weak_ptr<const void> LifeToken() const { return m_life; }
