@@ -185,7 +185,6 @@ TEST_F(GameFlowTest, TheStartUpSceneReachesTheSongListWhateverTheServerDoes) {
         SetUp();
         engine::test::TempFolder data;
         engine::Paths::SetDataFolder(data.Path());
-        TernGameRes::ResmgrNative::DestroyInstance();
         tt::test::FaultServer server;
         // The built-in manifests, so there is nothing to download (an empty list where the tree has none).
         for (const char* file : {"config/allver-1.ver.txt", "game-1.ver.txt", "resources.ver.txt"})
@@ -211,8 +210,7 @@ TEST_F(GameFlowTest, TheStartUpSceneReachesTheSongListWhateverTheServerDoes) {
         EXPECT_FALSE(world->GetScene("StartUp")) << "the start-up scene is gone";
         EXPECT_TRUE(world->GetScene("Game"));
         server.Release();
-        app.reset();
-        TernGameRes::ResmgrNative::DestroyInstance();
+        TearDown(); // the world, and the resource manager's requests with it, go before the server
         engine::WebRequestManager::Instance().CloseIdleConnections();
         engine::Paths::Reset();
     }

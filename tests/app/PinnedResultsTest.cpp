@@ -9,8 +9,6 @@
 #include "app/Simulator.h"
 #include "engine/files/Files.h"
 #include "engine/files/Paths.h"
-#include "game/level/CameraMgr.h"
-#include "game/level/PlayerMgr.h"
 #include "tests/app/RunGameBinary.h"
 #include "tests/engine/files/TempFolder.h"
 
@@ -51,8 +49,6 @@ protected:
     void SetUp() override {
         engine::Paths::SetResourceRoots(
             {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated"});
-        PlayerMgr::DestroyInstance();
-        CameraMgr::DestroyInstance();
     }
 };
 

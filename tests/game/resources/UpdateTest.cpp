@@ -390,8 +390,11 @@ TEST_F(UpdateTest, ADeliveredTableReplacesTheBuiltInOneForTheTableReader) {
     TextAssetManager::InstallAsTableSource();
     struct Driver : engine::Component {};
     // Preloads the listed tables as the start-up does and reads table "a" through the table reader.
+    // The test's worlds run inside one for the whole process, so the resource manager outlives each of them.
+    engine::World process;
     auto readValue = [&] {
-        TextAssetManager::DestroyInstance();
+        worldHolder.reset();
+        TextAssetManager::DestroyInstance(); // the text manager reads its sources again
         engine::World world;
         UpdateHelper::Instance(); // moves the resource manager on each frame
         TernGames::TablePreloader tables;
@@ -400,7 +403,6 @@ TEST_F(UpdateTest, ADeliveredTableReplacesTheBuiltInOneForTheTableReader) {
         auto records = TernGames::TableParser::Parse<TernGames::UIConstData>("a");
         return records && records.Value().size() == 1 ? records.Value()[0]->value : -1.f;
     };
-    ResmgrNative::DestroyInstance();
     EXPECT_EQ(readValue(), 3.f) << "no update: the built-in table";
 
     ASSERT_EQ(RunUpdate(true, -1, 100).size(), 1u);
@@ -412,7 +414,6 @@ TEST_F(UpdateTest, ADeliveredTableReplacesTheBuiltInOneForTheTableReader) {
     EXPECT_EQ(readValue(), 3.f) << "a delivered copy that is gone leaves the built-in table";
     EXPECT_TRUE(log.Contains("Not Found Note in bundle"));
 
-    TextAssetManager::DestroyInstance();
     TernGames::TableParser::ResetLoaders();
     TernGames::TablePreloader::SetPreload({});
 }
