@@ -808,19 +808,22 @@ TEST(CalibrationOffsets, OutliveARestartOfTheGame) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("tt_offsets_" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    GameBoot::Options options;
-    options.persistentPrefs = true;
-    options.dataDir = dir.string();
+    auto options = [&] {
+        GameBoot::Options o;
+        o.persistentPrefs = true;
+        o.dataDir = dir.string();
+        return o;
+    };
     {
         engine::World world;
-        GameBoot boot(world, options);
+        GameBoot boot(world, options());
         DataManager::SetAudioOffsetMs(83.5f);
         DataManager::SetVisualOffsetMs(-15.f);
         world.RunFrames(1, 1.0 / 60.0); // stored by the end of the frame
     }
     {
         engine::World world;
-        GameBoot boot(world, options);
+        GameBoot boot(world, options());
         EXPECT_FLOAT_EQ(DataManager::AudioOffsetMs(), 83.5f);
         EXPECT_FLOAT_EQ(DataManager::VisualOffsetMs(), -15.f);
     }

@@ -8,12 +8,14 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/NullAudioDevice.h"
+#include "engine/audio/ScopedAudioDevice.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/device/Device.h"
 #include "engine/files/Resources.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/prefs/ScopedPrefs.h"
 #include "game/shell/GameLog.h"
 #include "game/shell/GlobalFunc.h"
 #include "game/shell/HomeScene.h"
@@ -76,9 +78,6 @@ protected:
         engine::ComponentRegistry::Register<HomeScene>("HomeScene");
         services = std::make_shared<FakeServices>();
         StartUpServices::Install(services);
-        prefs = engine::PreferenceStore::InMemory();
-        engine::SetPrefs(prefs.get());
-        engine::AudioDevice::SetCurrent(&audio);
         engine::Device::SetLocalNow(engine::LocalTime{2026, 3, 10, 12});
         TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
         texts["LocalData/Config"] =
@@ -96,8 +95,6 @@ protected:
     }
     void TearDown() override {
         StartUpServices::Install(nullptr);
-        engine::AudioDevice::SetCurrent(nullptr);
-        engine::SetPrefs(nullptr);
         engine::Device::SetLocalNow(std::nullopt);
         TernGameLibs::GameLog::DebugLevel = 0;
         TernGames::GlobalFunc::DefaultOpenAdWaitTime = 0;
@@ -110,7 +107,8 @@ protected:
     MainScript* Main() const { return world.FindObjectOfType<MainScript>(true); }
 
     engine::NullAudioDevice audio;
-    std::unique_ptr<engine::PreferenceStore> prefs;
+    engine::ScopedAudioDevice useAudio{audio};
+    engine::ScopedPrefs prefs;
     std::shared_ptr<FakeServices> services;
     std::map<std::string, std::string> texts;
     engine::World world;
