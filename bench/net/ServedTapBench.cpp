@@ -9,12 +9,12 @@
 #include <memory>
 
 #include "app/GameApp.h"
-#include "app/GameBoot.h"
+#include "game/boot/GameBoot.h"
 #include "engine/core/World.h"
 #include "engine/device/Device.h"
 #include "engine/files/Paths.h"
 #include "engine/input/Input.h"
-#include "engine/input/Screen.h"
+#include "engine/device/Screen.h"
 #include "engine/net/WebRequestManager.h"
 #include "game/data/DataManager.h"
 #include "game/data/LanguagesManager.h"
