@@ -17,15 +17,9 @@ file(GLOB_RECURSE files RELATIVE ${ROOT}
   ${ROOT}/engine/*.h ${ROOT}/engine/*.cpp ${ROOT}/game/*.h ${ROOT}/game/*.cpp ${ROOT}/app/*.h ${ROOT}/app/*.cpp)
 
 function(module_of path out)
-  if(path MATCHES "^app/")
-    set(${out} "app" PARENT_SCOPE)
-  elseif(path MATCHES "^game/ui/demo/")
-    set(${out} "game/ui/demo" PARENT_SCOPE)
-  elseif(path MATCHES "^((engine|game)/[^/]+)/")
-    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
-  else()
-    set(${out} "" PARENT_SCOPE)
-  endif()
+  get_filename_component(dir "${path}" DIRECTORY)
+  tt_layer_of("${dir}" layer)
+  set(${out} "${layer}" PARENT_SCOPE)
 endfunction()
 
 set(failures 0)
