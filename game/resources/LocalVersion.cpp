@@ -139,17 +139,9 @@ void LocalVersion::InitGroupOne(const std::string& text, const std::string& grou
             if (header->second != info->groupfilecount) GameLog::Info("文件数量不匹配:" + group);
             continue;
         }
-        auto f = SplitFields(line, "|@");
-        auto size = f.size() >= 3 ? ParseInt32(f[2]) : std::nullopt;
-        if (!size) {
-            GameLog::Error("(ver)bad file line: " + group + " " + line);
-            continue;
-        }
-        if (!IsSafeFileName(f[0])) {
-            GameLog::Error("(ver)bad file name refused: " + group + " " + f[0]);
-            continue;
-        }
-        info->listfiles.Set(f[0], info->MakeEntry(f[0], f[1], *size));
+        auto f = ParseFileLine(line, group);
+        if (!f) continue;
+        info->listfiles.Set(f->name, info->MakeEntry(f->name, f->hash, f->length));
     }
 }
 

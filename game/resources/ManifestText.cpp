@@ -1,10 +1,13 @@
 #include "game/resources/ManifestText.h"
 
 #include "game/resources/FileUtility.h"
+#include "game/shell/GameLog.h"
 
 #include <charconv>
 
 namespace TernGameRes {
+
+using TernGameLibs::GameLog;
 
 std::vector<std::string> SplitManifestLines(std::string_view text) {
     std::vector<std::string> out;
@@ -67,6 +70,20 @@ bool IsSafeGroupName(const std::string& groupname, const std::string& grouppath)
 
 bool IsSafeFileName(const std::string& name) {
     return IsSafeRelativePath(name);
+}
+
+std::optional<ManifestFileLine> ParseFileLine(const std::string& line, const std::string& group) {
+    auto f = SplitFields(line, "|@");
+    auto length = f.size() >= 3 ? ParseInt32(f[2]) : std::nullopt;
+    if (!length) {
+        GameLog::Error("(ver)bad file line: " + group + " " + line);
+        return std::nullopt;
+    }
+    if (!IsSafeFileName(f[0])) {
+        GameLog::Error("(ver)bad file name refused: " + group + " " + f[0]);
+        return std::nullopt;
+    }
+    return ManifestFileLine{f[0], f[1], *length};
 }
 
 } // namespace TernGameRes

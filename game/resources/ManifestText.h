@@ -20,4 +20,12 @@ std::optional<std::pair<std::int32_t, std::int32_t>> ParseGroupHeader(std::strin
 bool IsSafeGroupName(const std::string& groupname, const std::string& grouppath);
 bool IsSafeFileName(const std::string& name);
 
+// A file line, "name|hash|length" ("@" also separates). A line without a length or with an unsafe name is
+// logged against its group and gives nothing.
+struct ManifestFileLine {
+    std::string name, hash;
+    std::int32_t length = 0;
+};
+std::optional<ManifestFileLine> ParseFileLine(const std::string& line, const std::string& group);
+
 } // namespace TernGameRes

@@ -54,17 +54,9 @@ void RemoteVersion::Group::Read(const std::string& text) {
             }
             continue;
         }
-        auto f = SplitFields(line, "|@");
-        auto length = f.size() >= 3 ? ParseInt32(f[2]) : std::nullopt;
-        if (!length) {
-            GameLog::Error("(ver)bad file line: " + groupname + " " + line);
-            continue;
-        }
-        if (!IsSafeFileName(f[0])) {
-            GameLog::Error("(ver)bad file name refused: " + groupname + " " + f[0]);
-            continue;
-        }
-        files[f[0]] = FileInfo{f[0], f[1], *length};
+        auto f = ParseFileLine(line, groupname);
+        if (!f) continue;
+        files[f->name] = FileInfo{f->name, f->hash, f->length};
     }
 }
 
