@@ -8,7 +8,6 @@
 
 namespace engine {
 namespace {
-[[maybe_unused]] const bool g_registered = (Animator::RegisterComponents(), true);
 const std::string kNoState;
 // Frame times summed in floats fall a hair short of a length that is a whole number of frames.
 constexpr float kTimeEpsilon = 1e-4f;

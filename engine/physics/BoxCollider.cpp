@@ -5,9 +5,6 @@
 #include "engine/core/Transform.h"
 
 namespace engine {
-namespace {
-[[maybe_unused]] const bool g_registered = (BoxCollider::RegisterComponents(), true);
-} // namespace
 
 void BoxCollider::RegisterComponents() {
     ComponentRegistry::Register<BoxCollider>("BoxCollider");

@@ -153,7 +153,6 @@ bool SdlApp::Init() {
         Log::Info("vsync is not available; frames are paced by the clock");
     m_backend = GlBackend::Create();
     if (!m_backend) return false;
-    RenderSystem::RegisterComponents();
     m_render = std::make_unique<RenderSystem>(m_world, *m_backend);
     UpdateScreen();
 

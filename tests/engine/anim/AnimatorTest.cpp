@@ -34,6 +34,7 @@ const char* kRunnerGraph = R"({
 
 struct AnimatorTest : ::testing::Test {
     void SetUp() override {
+        Animator::RegisterComponents();
         world.SetTextLoader([](const std::string& p) -> std::optional<std::string> {
             if (p == "Characters/Runner")
                 return R"({"name": "Runner", "tag": "Player",

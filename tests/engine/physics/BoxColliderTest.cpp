@@ -95,6 +95,7 @@ TEST(BoxColliderTest, ParentScaleAppliesToo) {
 }
 
 TEST(BoxColliderTest, TemplateFieldsSetSizeCentreAndEnabled) {
+    BoxCollider::RegisterComponents();
     World world;
     world.SetTextLoader([](const std::string& p) -> std::optional<std::string> {
         if (p == "InMap/Strip")

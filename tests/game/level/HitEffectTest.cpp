@@ -6,9 +6,8 @@
 #include "engine/core/World.h"
 #include "engine/files/Paths.h"
 #include "engine/files/Resources.h"
-#include "engine/render/RenderSystem.h"
+#include "game/boot/GameBoot.h"
 #include "game/level/HitEffect.h"
-#include "game/level/LevelTypes.h"
 
 namespace {
 
@@ -21,8 +20,7 @@ TEST(HitEffectTest, RingHidesOnlyWhenNotSwitchedBackInTime) {
     engine::Paths::SetResourceRoots(
         {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated",
              std::string(TT_BINARY_DIR) + "/songs"});
-    engine::RenderSystem::RegisterComponents();
-    LevelTypes::RegisterComponents();
+    GameBoot::RegisterComponents();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto world = std::make_unique<engine::World>();

@@ -9,9 +9,8 @@
 #include "engine/files/Resources.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/render/Camera.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/render/TrailRenderer.h"
-#include "game/level/EffectTypes.h"
+#include "game/boot/GameBoot.h"
 #include "game/level/ResourceTrackMoverManager.h"
 #include "game/level/TrackMover.h"
 
@@ -25,8 +24,7 @@ protected:
              std::string(TT_BINARY_DIR) + "/songs"});
         world = std::make_unique<engine::World>();
         world->SetTextLoader([](const std::string& p) { return engine::Resources::LoadText(p); });
-        engine::RenderSystem::RegisterComponents();
-        EffectTypes::RegisterComponents();
+        GameBoot::RegisterComponents();
         target = world->CreateObject("icon");
         target->GetTransform().SetPosition({0.f, 6.f, 0.f});
         mgr = ResourceTrackMoverManager::Instance();

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/ui/SpriteLibrary.h"
+#include "game/boot/GameBoot.h"
 #include "game/ui/GameSprites.h"
-#include "game/ui/GameUiComponents.h"
 
 using engine::ui::SpriteLibrary;
 
@@ -39,7 +39,7 @@ class GameSpritesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SpriteLibrary::Clear();
-        TernGames::GameUiComponents::RegisterComponents();
+        GameBoot::RegisterComponents();
     }
     void TearDown() override { SpriteLibrary::Clear(); }
 };
@@ -102,7 +102,7 @@ TEST_F(GameSpritesTest, RegisteringAgainKeepsTheDrawnSprites) {
     for (const Case& c : kCases)
         versions[c.name] = SpriteLibrary::Find(c.name)->version;
     TernGames::GameSprites::RegisterAll();
-    TernGames::GameUiComponents::RegisterComponents();
+    GameBoot::RegisterComponents();
     for (const Case& c : kCases)
         EXPECT_EQ(SpriteLibrary::Find(c.name)->version, versions[c.name]) << c.name;
 }

@@ -331,7 +331,6 @@ TEST_F(WindowTest, CloseAllVariantsKeepTheNamedWindows) {
 }
 
 TEST_F(WindowTest, CustomAnimationsPlayOnTheWindowObjectAndTheTimeOutQuitEndsTheApp) {
-    engine::Animator::RegisterComponents();
     SubAWnd::Instance()->Open();
     engine::GameObject* go = SubAWnd::Instance()->WndObject();
     auto* anim = go->AddComponent<engine::Animator>();

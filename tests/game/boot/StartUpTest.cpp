@@ -9,13 +9,13 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/audio/ScopedAudioDevice.h"
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/device/Device.h"
 #include "engine/files/Resources.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/prefs/ScopedPrefs.h"
+#include "game/boot/GameBoot.h"
 #include "game/shell/GameLog.h"
 #include "game/shell/GlobalFunc.h"
 #include "game/shell/HomeScene.h"
@@ -74,8 +74,7 @@ struct FakeServices : StartUpServices {
 class StartUpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::ComponentRegistry::Register<MainScript>("MainScript");
-        engine::ComponentRegistry::Register<HomeScene>("HomeScene");
+        GameBoot::RegisterComponents();
         services = std::make_shared<FakeServices>();
         StartUpServices::Install(services);
         engine::Device::SetLocalNow(engine::LocalTime{2026, 3, 10, 12});
