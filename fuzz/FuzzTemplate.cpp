@@ -12,10 +12,7 @@
 #include "engine/files/Paths.h"
 #include "engine/files/Resources.h"
 #include "engine/input/Input.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/render/RenderSystem.h"
-#include "game/level/LevelTypes.h"
+#include "game/boot/GameBoot.h"
 #include "game/shell/GameLog.h"
 
 namespace {
@@ -26,25 +23,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::Log::SetStderr(false);
     TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
     engine::Paths::SetResourceRoots({std::string(TT_SOURCE_DIR) + "/assets"});
-    engine::RenderSystem::RegisterComponents();
-    engine::BoxCollider::RegisterComponents();
-    LevelTypes::RegisterComponents();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_input.assign(reinterpret_cast<const char*>(data), size);
+    // Started as the game starts a world, so every type a template may name exists with the services it uses.
     auto world = std::make_unique<engine::World>();
+    auto boot = std::make_unique<GameBoot>(*world, GameBoot::Options{});
     world->SetTextLoader([](const std::string& path) -> std::optional<std::string> {
         if (path == "Fuzz/Input" || path == "Scenes/Fuzz") return g_input;
         return engine::Resources::LoadText(path);
     });
-    engine::PhysicsWorld::Of(*world);
-    engine::Input::Attach(*world);
     (void)world->Templates().Load("Fuzz/Input");
     (void)world->Templates().BuildScene("Fuzz");
+    boot.reset();
     world.reset();
-    engine::Input::Detach();
     engine::Input::Reset();
     return 0;
 }

@@ -49,8 +49,9 @@ std::string EventParams::Text(const EventValue& value) {
 
 std::string EventParams::Dump() const {
     nlohmann::json j = nlohmann::json::object();
-    for (auto& [k, v] : m_entries)
-        std::visit([&](auto& x) { j[k] = x; }, v);
+    // By name rather than a structured binding: clang before 16 cannot capture one in a lambda.
+    for (const auto& entry : m_entries)
+        std::visit([&](const auto& x) { j[entry.first] = x; }, entry.second);
     return j.dump();
 }
 
