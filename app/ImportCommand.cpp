@@ -19,6 +19,7 @@ int RunImport(const ImportOptions& options) {
         std::fputs("tempotrail import: needs FILE... [--difficulty easy|normal|hard] [--data-dir DIR]\n", stderr);
         return 2;
     }
+    engine::ScopedPaths folders; // the command's data folder, not the caller's
     if (!options.dataDir.empty()) engine::Paths::SetDataFolder(options.dataDir);
     if (!options.verbose) engine::Log::SetStderr(false);
     int status = 0;

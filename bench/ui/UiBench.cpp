@@ -22,7 +22,6 @@ struct Screenful {
     explicit Screenful(bool sortApart) {
         engine::ui::UiComponents::RegisterComponents();
         engine::Screen::Set(1080, 2340, 160.f);
-        engine::ui::SortingLayer::SetNames({"Default", "SubWindow", "Popup", "MessageBox", "Common", "Guide"});
         for (int layer = 0; layer < 6; ++layer) {
             engine::GameObject* root = world.CreateObject("Layer" + std::to_string(layer));
             root->AddComponent<engine::ui::Canvas>()->sortingOrder = layer * 100;
@@ -48,7 +47,7 @@ struct Screenful {
             }
         }
     }
-    ~Screenful() { engine::ui::SortingLayer::SetNames({"Default"}); }
+    engine::ui::ScopedSortingLayers layers{{"Default", "SubWindow", "Popup", "MessageBox", "Common", "Guide"}};
     engine::World world;
 };
 

@@ -1,6 +1,8 @@
 #include "engine/device/Device.h"
 #include "engine/device/Screen.h"
 
+#include "engine/core/World.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -19,8 +21,7 @@ namespace engine {
 
 namespace {
 
-struct Overrides {
-    std::mutex mutex;
+struct Answers {
     std::optional<std::string> language;
     std::optional<std::string> country;
     std::optional<int> memoryMB;
@@ -28,6 +29,10 @@ struct Overrides {
     std::optional<LocalTime> now;
     std::optional<std::string> appVersion;
     std::optional<std::string> model;
+};
+
+struct Overrides : Answers {
+    std::mutex mutex;
 };
 
 Overrides& overrides() {
@@ -276,20 +281,40 @@ void Device::SetModel(std::optional<std::string> model) {
     overrides().model = std::move(model);
 }
 
-void Device::ResetOverrides() {
+struct Device::Saved {
+    Answers answers;
+    std::optional<Screen::State> screen; // the device's own, when no world held the screen
+};
+
+namespace {
+std::optional<Screen::State> DeviceScreen() {
+    if (World::Current()) return std::nullopt;
+    Screen::State s;
+    s.width = Screen::Width();
+    s.height = Screen::Height();
+    s.dpi = Screen::Dpi();
+    s.insets = Screen::SafeAreaInsets();
+    return s;
+}
+} // namespace
+
+ScopedDeviceOverrides::ScopedDeviceOverrides() : m_saved(std::make_unique<Device::Saved>()) {
     {
         std::lock_guard lock(overrides().mutex);
-        Overrides& o = overrides();
-        o.language.reset();
-        o.country.reset();
-        o.memoryMB.reset();
-        o.reachable = true;
-        o.now.reset();
-        o.appVersion.reset();
-        o.model.reset();
+        m_saved->answers = overrides();
     }
-    Screen::Set(1080, 1920, 440.f);
-    Screen::SetSafeAreaInsets(0, 0);
+    m_saved->screen = DeviceScreen();
+}
+
+ScopedDeviceOverrides::~ScopedDeviceOverrides() {
+    {
+        std::lock_guard lock(overrides().mutex);
+        static_cast<Answers&>(overrides()) = std::move(m_saved->answers);
+    }
+    if (m_saved->screen && !World::Current()) {
+        Screen::Set(m_saved->screen->width, m_saved->screen->height, m_saved->screen->dpi);
+        Screen::SetSafeAreaInsets(m_saved->screen->insets.x, m_saved->screen->insets.y);
+    }
 }
 
 } // namespace engine

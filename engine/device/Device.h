@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/device/LocalTime.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,7 +9,7 @@
 namespace engine {
 
 // What the game asks of the device and the app. Every answer can be overridden, so tests and the
-// headless run see a fixed device; ResetOverrides returns to the real answers.
+// headless run see a fixed device; a ScopedDeviceOverrides gives back the answers from before.
 class Device {
 public:
     static std::string Platform(); // "Linux"
@@ -58,7 +59,22 @@ public:
     static std::string Model();
     static void SetModel(std::optional<std::string> model);
 
-    static void ResetOverrides();
+private:
+    friend class ScopedDeviceOverrides;
+    struct Saved;
+};
+
+// The device's answers overridden for one scope (tests): the overrides from before come back at its end,
+// and so does the screen when no world held it at either end (inside a world the screen is the world's).
+class ScopedDeviceOverrides {
+public:
+    ScopedDeviceOverrides();
+    ~ScopedDeviceOverrides();
+    ScopedDeviceOverrides(const ScopedDeviceOverrides&) = delete;
+    ScopedDeviceOverrides& operator=(const ScopedDeviceOverrides&) = delete;
+
+private:
+    std::unique_ptr<Device::Saved> m_saved;
 };
 
 } // namespace engine

@@ -16,12 +16,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct State {
-    std::mutex mutex;
+struct Folders {
     fs::path chosenDataFolder; // empty: use the default
     fs::path dataFolder;       // resolved, empty until first use
     std::optional<std::vector<fs::path>> roots;
     AppPaths app;
+};
+
+struct State : Folders {
+    std::mutex mutex;
 };
 
 State& state() {
@@ -151,6 +154,20 @@ void Paths::Reset() {
     s.chosenDataFolder.clear();
     s.dataFolder.clear();
     s.roots.reset();
+}
+
+struct Paths::Saved : Folders {};
+
+ScopedPaths::ScopedPaths() : m_saved(std::make_unique<Paths::Saved>()) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    static_cast<Folders&>(*m_saved) = s;
+}
+
+ScopedPaths::~ScopedPaths() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    static_cast<Folders&>(s) = std::move(*m_saved);
 }
 
 fs::path Paths::ExecutableFolder() {

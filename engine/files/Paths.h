@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,24 @@ public:
     static void Reset();
 
     static std::filesystem::path ExecutableFolder();
+
+private:
+    friend class ScopedPaths;
+    struct Saved;
+};
+
+// Paths changed for one scope (a test, a boot given its own folders): whatever was set or found inside it
+// is forgotten at its end, and the folders and names from before come back. The application sets its
+// own before any world exists and keeps them; worlds come and go without touching them.
+class ScopedPaths {
+public:
+    ScopedPaths();
+    ~ScopedPaths();
+    ScopedPaths(const ScopedPaths&) = delete;
+    ScopedPaths& operator=(const ScopedPaths&) = delete;
+
+private:
+    std::unique_ptr<Paths::Saved> m_saved;
 };
 
 } // namespace engine

@@ -3,14 +3,32 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "engine/core/ResetList.h"
 #include "engine/core/World.h"
 
 namespace engine {
 namespace {
 // Null entries remember a failed load, so a missing asset is reported once.
-std::map<std::string, std::shared_ptr<Material>, std::less<>>& cache() {
-    static std::map<std::string, std::shared_ptr<Material>, std::less<>> c;
-    return c;
+using Cache = std::map<std::string, std::shared_ptr<Material>, std::less<>>;
+
+struct WorldMaterials : Cache {};
+
+// Without a world (nothing to read through) only what code adds; the reset list empties it.
+Cache& Fallback() {
+    static Cache fallback;
+    return fallback;
+}
+
+void ClearFallback() {
+    Fallback().clear();
+}
+
+// The world's, as its text loader is what the materials were read through; a material written through
+// (a colour change) stays in the world that changed it.
+Cache& cache() {
+    if (World* w = World::Current()) return w->Service<WorldMaterials>();
+    ResetList::Add(&ClearFallback);
+    return Fallback();
 }
 } // namespace
 
@@ -33,10 +51,6 @@ std::shared_ptr<Material> MaterialLibrary::Get(std::string_view name) {
 void MaterialLibrary::Add(std::shared_ptr<Material> material) {
     if (!material) return;
     cache()[material->Name()] = std::move(material);
-}
-
-void MaterialLibrary::Clear() {
-    cache().clear();
 }
 
 std::shared_ptr<Material> MaterialLibrary::Default() {

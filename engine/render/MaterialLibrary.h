@@ -8,7 +8,7 @@
 namespace engine {
 
 // Shared material assets by name, read from "Materials/<name>" through the current world's text loader
-// on first use and kept. Renderers hold the shared instance; writing through a renderer's GetMaterial()
+// on first use and kept by that world. Renderers hold the shared instance; writing through a renderer's GetMaterial()
 // works on that renderer's own copy.
 class MaterialLibrary {
 public:
@@ -16,7 +16,6 @@ public:
     static std::shared_ptr<Material> Get(std::string_view name);
     // A material made in code, found by Get from now on.
     static void Add(std::shared_ptr<Material> material);
-    static void Clear();
     // What a renderer without a usable material draws with: plain light grey, lit.
     static std::shared_ptr<Material> Default();
 };

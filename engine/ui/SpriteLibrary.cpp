@@ -23,8 +23,4 @@ const SpriteLibrary::Sprite* SpriteLibrary::Find(const std::string& name) {
     return it == Sprites().end() ? nullptr : &it->second;
 }
 
-void SpriteLibrary::Clear() {
-    Sprites().clear();
-}
-
 } // namespace engine::ui

@@ -8,7 +8,8 @@
 
 namespace engine::ui {
 
-// Named images for UI sprites: registered once (made in code or read by a loader), drawn by name.
+// Named images for UI sprites: registered once (made in code or read by a loader), drawn by name. Kept
+// for the process: a sprite is the same image in every world, and drawing them again for each would cost.
 // The border (left, bottom, right, top, in pixels) is what nine-slice drawing keeps unstretched.
 class SpriteLibrary {
 public:
@@ -20,7 +21,6 @@ public:
 
     static void Register(const std::string& name, engine::Image image, glm::vec4 border = glm::vec4(0.f));
     static const Sprite* Find(const std::string& name);
-    static void Clear();
 };
 
 } // namespace engine::ui

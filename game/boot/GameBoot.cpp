@@ -22,7 +22,16 @@
 #include "game/ui/GameStartUpServices.h"
 #include "game/ui/GameUiComponents.h"
 
+namespace {
+// Folders a boot was given are its world's: they hold until the world's objects and singletons are gone
+// (which may still write to the data folder), then the folders from before come back.
+struct BootFolders {
+    engine::ScopedPaths scope;
+};
+} // namespace
+
 GameBoot::GameBoot(engine::World& world, Options options) : m_world(world) {
+    if (!options.resourceRoots.empty() || !options.dataDir.empty()) world.Service<BootFolders>();
     if (!options.resourceRoots.empty()) engine::Paths::SetResourceRoots(options.resourceRoots);
     if (!options.dataDir.empty()) engine::Paths::SetDataFolder(options.dataDir);
     // A data folder asked for by name is used, whatever the run mode; headless runs without one write nothing.

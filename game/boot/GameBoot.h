@@ -22,7 +22,8 @@ public:
     struct Options {
         bool persistentPrefs = false; // the player's store and log in the data folder; else in memory
         std::string dataDir{};        // an explicit data folder: every run mode then keeps its files there
-        // Folders searched for built-in resources, first wins; empty keeps the ones already set.
+        // Folders searched for built-in resources, first wins; empty keeps the ones already set. Both
+        // folders are the world's: the ones from before come back when it goes.
         std::vector<std::filesystem::path> resourceRoots{};
         // The output device the caller opened (the window's); else a silent one that follows game time.
         std::unique_ptr<engine::AudioDevice> audioDevice{};

@@ -50,7 +50,6 @@ protected:
     }
     void TearDown() override {
         PointerTap::Release();
-        engine::Paths::SetDataFolder({});
         TernGameLibs::GameLog::DebugLevel = 0;
         fs::remove_all(dir);
     }

@@ -89,7 +89,6 @@ protected:
         boot.reset(); // unhooks itself from the world
         world.reset();
         TernGameRes::SoundAssetManager::Instance().SetRemoteFetch({});
-        engine::Device::SetSystemLanguage(std::nullopt);
         TernGameLibs::GameLog::DebugLevel = 0;
     }
 
@@ -181,6 +180,7 @@ TEST_F(GameFlowTest, TheStartUpSceneReachesTheSongListWhateverTheServerDoes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        engine::ScopedPaths folders; // each case its own data folder, gone after its world
         TearDown();
         SetUp();
         engine::test::TempFolder data;
@@ -212,7 +212,6 @@ TEST_F(GameFlowTest, TheStartUpSceneReachesTheSongListWhateverTheServerDoes) {
         server.Release();
         TearDown(); // the world, and the resource manager's requests with it, go before the server
         engine::WebRequestManager::Instance().CloseIdleConnections();
-        engine::Paths::Reset();
     }
 }
 
@@ -827,7 +826,6 @@ TEST(CalibrationOffsets, OutliveARestartOfTheGame) {
         EXPECT_FLOAT_EQ(DataManager::AudioOffsetMs(), 83.5f);
         EXPECT_FLOAT_EQ(DataManager::VisualOffsetMs(), -15.f);
     }
-    engine::Paths::SetDataFolder({});
     fs::remove_all(dir);
 }
 

@@ -111,6 +111,6 @@ TEST_F(ServicesTest, TheLastWorldClearsTheResetListAndANestedOneDoesNot) {
     EXPECT_EQ(Counter::alive, 0);
     EXPECT_EQ(Counter::resets, 1);
     EXPECT_FALSE(ResetList::Contains(&Counter::Reset)) << "added again only when made again";
-    ResetList::ClearAll();
+    { World next; }
     EXPECT_EQ(Counter::resets, 1);
 }

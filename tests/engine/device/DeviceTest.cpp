@@ -1,6 +1,9 @@
 #include "engine/device/Device.h"
 
+#include "engine/core/World.h"
+
 #include <cstdlib>
+#include <string>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -63,12 +66,15 @@ TEST(Device, SystemLanguageTakesTheFirstLocaleVariableSetAndCanBeOverridden) {
     EXPECT_EQ(Device::SystemLanguage(), "Japanese");
     EXPECT_EQ(Device::CountryCode(), "JP");
 
-    Device::SetSystemLanguage("ChineseTraditional");
-    Device::SetCountryCode("TW");
-    EXPECT_EQ(Device::SystemLanguage(), "ChineseTraditional");
-    EXPECT_EQ(Device::CountryCode(), "TW");
-    Device::ResetOverrides();
+    {
+        ScopedDeviceOverrides scope;
+        Device::SetSystemLanguage("ChineseTraditional");
+        Device::SetCountryCode("TW");
+        EXPECT_EQ(Device::SystemLanguage(), "ChineseTraditional");
+        EXPECT_EQ(Device::CountryCode(), "TW");
+    }
     EXPECT_EQ(Device::SystemLanguage(), "Japanese");
+    EXPECT_EQ(Device::CountryCode(), "JP");
 
     for (int i = 0; i < 3; ++i) {
         if (had[i])
@@ -79,7 +85,6 @@ TEST(Device, SystemLanguageTakesTheFirstLocaleVariableSetAndCanBeOverridden) {
 }
 
 TEST(Device, HeadlessDefaultsAndOverrides) {
-    Device::ResetOverrides();
     EXPECT_EQ(Device::Platform(), "Linux");
     EXPECT_EQ(Device::ScreenWidth(), 1080);
     EXPECT_EQ(Device::ScreenHeight(), 1920);
@@ -88,18 +93,44 @@ TEST(Device, HeadlessDefaultsAndOverrides) {
     EXPECT_GT(Device::MemoryMB(), 0);
     EXPECT_FALSE(Device::AppVersion().empty());
 
-    Device::SetMemoryMB(1900);
-    Device::SetReachable(false);
-    Device::SetLocalNow(LocalTime{2024, 3, 1, 23, 59, 30});
-    Device::SetAppVersion("1.2.4");
-    Device::SetScreen(540, 960, 96.f);
-    EXPECT_EQ(Device::MemoryMB(), 1900);
-    EXPECT_FALSE(Device::IsReachable());
-    EXPECT_EQ(Device::LocalNow(), (LocalTime{2024, 3, 1, 23, 59, 30}));
-    EXPECT_EQ(Device::AppVersion(), "1.2.4");
-    EXPECT_EQ(Device::ScreenWidth(), 540);
-    Device::ResetOverrides();
+    const std::string version = Device::AppVersion();
+    {
+        ScopedDeviceOverrides scope;
+        Device::SetMemoryMB(1900);
+        Device::SetReachable(false);
+        Device::SetLocalNow(LocalTime{2024, 3, 1, 23, 59, 30});
+        Device::SetAppVersion("1.2.4");
+        Device::SetScreen(540, 960, 96.f);
+        Device::SetModel("Tablet");
+        EXPECT_EQ(Device::MemoryMB(), 1900);
+        EXPECT_FALSE(Device::IsReachable());
+        EXPECT_EQ(Device::LocalNow(), (LocalTime{2024, 3, 1, 23, 59, 30}));
+        EXPECT_EQ(Device::AppVersion(), "1.2.4");
+        EXPECT_EQ(Device::ScreenWidth(), 540);
+        EXPECT_EQ(Device::Model(), "Tablet");
+    }
+    // The scope's end gives back the real answers, and the screen outside any world.
+    EXPECT_GT(Device::MemoryMB(), 0);
+    EXPECT_NE(Device::MemoryMB(), 1900);
+    EXPECT_TRUE(Device::IsReachable());
     EXPECT_GT(Device::LocalNow().year, 2020);
+    EXPECT_EQ(Device::AppVersion(), version);
+    EXPECT_EQ(Device::ScreenWidth(), 1080);
+    EXPECT_NE(Device::Model(), "Tablet");
+}
+
+// A screen set inside a world is the world's; the scope gives back the device's own either way.
+TEST(Device, AScopeAroundAWorldLeavesTheWorldsScreenToIt) {
+    {
+        ScopedDeviceOverrides scope;
+        Device::SetScreen(720, 1280, 200.f);
+        World world;
+        EXPECT_EQ(Device::ScreenWidth(), 720) << "a new world starts from the device's screen";
+        Device::SetScreen(300, 400, 100.f);
+        EXPECT_EQ(Device::ScreenWidth(), 300);
+    }
+    EXPECT_EQ(Device::ScreenWidth(), 1080);
+    EXPECT_EQ(Device::ScreenDpi(), 440.f);
 }
 
 TEST(LocalTime, CalendarArithmetic) {

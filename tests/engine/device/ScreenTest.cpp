@@ -7,9 +7,8 @@
 using namespace engine;
 
 namespace {
-struct ScreenTest : ::testing::Test {
-    void TearDown() override { Device::ResetOverrides(); }
-};
+// Each test's screen is its world's.
+struct ScreenTest : ::testing::Test {};
 } // namespace
 
 TEST_F(ScreenTest, ScreenSizeIsTheDevices) {

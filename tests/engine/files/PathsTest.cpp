@@ -12,7 +12,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempFolder;
 
-// Sets environment variables for one test and puts the old values and Paths' state back afterwards.
+// Sets environment variables for one test and puts the old values back afterwards; Paths looks again
+// after each change.
 class EnvGuard {
 public:
     ~EnvGuard() {
@@ -22,7 +23,6 @@ public:
             else
                 unsetenv(name.c_str());
         }
-        Paths::Reset();
     }
     void Set(const std::string& name, const char* value) {
         if (!m_saved.count(name)) {
@@ -40,13 +40,10 @@ private:
     std::map<std::string, std::optional<std::string>> m_saved;
 };
 
-// The application's names, set for one test and forgotten after it.
+// The application's names, set for one test and forgotten after it with what was found through them.
 struct AppGuard {
     explicit AppGuard(AppPaths app) { Paths::SetApp(std::move(app)); }
-    ~AppGuard() {
-        Paths::SetApp({});
-        Paths::Reset();
-    }
+    ScopedPaths scope; // made before the names are set
 };
 
 TEST(Paths, DataFolderFollowsOverrideThenEnvironmentAndIsCreated) {
@@ -100,6 +97,35 @@ TEST(Paths, ResourceRootsFromEnvironmentOrNextToTheExecutable) {
 
     Paths::SetResourceRoots({"/x"});
     EXPECT_EQ(Paths::ResourceRoots(), std::vector<fs::path>{"/x"});
+}
+
+// What a scope sets or finds goes with it, nested scopes too, and the folders from before are back as
+// they were (a boot's folders end this way, so the app's own hold across the worlds it makes).
+TEST(Paths, AScopeGivesBackTheFoldersAndNamesFromBefore) {
+    TempFolder dir;
+    EnvGuard env;
+    env.Set("XDG_DATA_HOME", (dir / "xdg").c_str());
+    Paths::SetApp({"outer", "", ""});
+    Paths::SetDataFolder(dir / "app");
+    Paths::SetResourceRoots({"/app/assets"});
+    {
+        ScopedPaths scope;
+        Paths::SetApp({"inner", "", ""});
+        Paths::SetDataFolder(dir / "scoped");
+        EXPECT_EQ(Paths::DataFolder(), dir / "scoped");
+        {
+            ScopedPaths nested;
+            Paths::Reset();
+            Paths::SetResourceRoots({"/nested"});
+            EXPECT_EQ(Paths::ResourceRoots(), std::vector<fs::path>{"/nested"});
+        }
+        EXPECT_EQ(Paths::DataFolder(), dir / "scoped");
+        EXPECT_EQ(Paths::ResourceRoots(), std::vector<fs::path>{"/app/assets"});
+    }
+    EXPECT_EQ(Paths::DataFolder(), dir / "app");
+    EXPECT_EQ(Paths::ResourceRoots(), std::vector<fs::path>{"/app/assets"});
+    Paths::SetDataFolder({});
+    EXPECT_EQ(Paths::DataFolder(), dir / "xdg/outer") << "the app's names came back";
 }
 
 } // namespace

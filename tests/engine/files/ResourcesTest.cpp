@@ -25,7 +25,6 @@ protected:
         Put("secret.json", "outside the roots");
         Paths::SetResourceRoots({m_dir / "assets", m_dir / "generated"});
     }
-    void TearDown() override { Paths::Reset(); }
     void Put(const std::string& rel, const std::string& content) {
         ASSERT_TRUE(WriteFileAtomic(m_dir / rel, content));
     }

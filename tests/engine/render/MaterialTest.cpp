@@ -16,14 +16,12 @@ namespace {
 struct MaterialTest : ::testing::Test {
     void SetUp() override {
         RenderSystem::RegisterComponents();
-        MaterialLibrary::Clear();
         world.SetTextLoader([this](const std::string& p) -> std::optional<std::string> {
             auto it = files.find(p);
             if (it == files.end()) return std::nullopt;
             return it->second;
         });
     }
-    void TearDown() override { MaterialLibrary::Clear(); }
     std::map<std::string, std::string> files{
         {"Materials/Road_1",
          R"({"shader": "lit", "_Color": [0.9, 0.3, 0.5], "_EmissionColor": [0.2, 0.1, 0.1, 1],

@@ -26,14 +26,7 @@ public:
 
 class SortingTest : public CanvasFixture {
 protected:
-    void SetUp() override {
-        CanvasFixture::SetUp();
-        SortingLayer::SetNames({"Default", "SubWindow", "Popup"});
-    }
-    void TearDown() override {
-        SortingLayer::SetNames({"Default"});
-        CanvasFixture::TearDown();
-    }
+    ScopedSortingLayers layers{{"Default", "SubWindow", "Popup"}};
     GameObject* RootCanvas(const char* name, const char* layer, int order) {
         GameObject* go = world->CreateObject(name);
         auto* c = go->AddComponent<Canvas>();

@@ -30,7 +30,6 @@ protected:
         world.reset();
         TernGames::AnalyticServices::Reset();
         TernGames::AnalyticDataHelper::ResetProcessState();
-        engine::Device::ResetOverrides();
         TernGameLibs::GameLog::DebugLevel = 0;
     }
     // A fresh process over the same profile: new world, services and per-process state.

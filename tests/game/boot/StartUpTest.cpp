@@ -94,7 +94,6 @@ protected:
     }
     void TearDown() override {
         StartUpServices::Install(nullptr);
-        engine::Device::SetLocalNow(std::nullopt);
         TernGameLibs::GameLog::DebugLevel = 0;
         TernGames::GlobalFunc::DefaultOpenAdWaitTime = 0;
     }

@@ -29,13 +29,9 @@ protected:
         tables["Channel"] = Table({{1, "Direct", "0.7", "0"}, {2, "Store", "0.3", "0.5"}});
         NewProcess();
     }
-    void TearDown() override {
-        engine::Device::SetAppVersion(std::nullopt);
-        DataTestEnv::TearDown();
-    }
     // A later start: the manager and its once-per-process check begin again; the profile stays.
     void NewProcess() {
-        engine::ResetList::ClearAll();
+        NewStart();
         draws = 0;
         ChannelDataManager::Instance().SetRandomSource([this] {
             ++draws;

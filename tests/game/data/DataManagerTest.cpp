@@ -72,7 +72,6 @@ TEST_F(DataManagerTest, FirstGameFlagHoldsForTheWholeFirstProcess) {
     DataManager::ForgetProcessState(); // a second process over the same store
     EXPECT_TRUE(DataManager::IsNoFirstGame());
     EXPECT_TRUE(DataManager::IsNoFirstGame());
-    engine::Device::ResetOverrides();
 }
 
 TEST_F(DataManagerTest, VipRefreshIsSentOnEveryTrueWriteOnly) {

@@ -36,10 +36,6 @@ protected:
         resources["Tables/Languages"] = kTable;
         engine::Device::SetSystemLanguage("English");
     }
-    void TearDown() override {
-        engine::Device::SetSystemLanguage(std::nullopt);
-        DataTestEnv::TearDown();
-    }
     LanguagesManager& M() { return LanguagesManager::Instance(); }
 
     std::map<std::string, std::string> resources;

@@ -30,7 +30,6 @@ const std::set<std::string> kDemoSongs = {"song01", "song02", "song03", "song04"
 class ShippedTablesTest : public ::testing::Test {
 protected:
     void SetUp() override { engine::Paths::SetResourceRoots({kAssets, kGenerated}); }
-    void TearDown() override { engine::Paths::Reset(); }
 
     template <class T> static TableRecords<T> Read(const std::string& name) {
         auto result = TableParser::Parse<T>(name);

@@ -184,7 +184,6 @@ TEST_F(SongDataManagerTest, DailySongFollowsTheWeekday) {
     t.day = 7; // Tuesday
     engine::Device::SetLocalNow(t);
     EXPECT_EQ(songs().GetDailySong(), nullptr);
-    engine::Device::ResetOverrides();
 }
 
 TEST_F(SongDataManagerTest, UnknownLanguageUsesTheFirstRegionRow) {
@@ -285,7 +284,6 @@ protected:
         engine::Paths::SetDataFolder(folder);
     }
     void TearDown() override {
-        engine::Paths::SetDataFolder({});
         std::filesystem::remove_all(folder);
         SongDataManagerTest::TearDown();
     }

@@ -56,7 +56,6 @@ protected:
             if (it == texts.end()) return std::nullopt;
             return it->second;
         });
-        engine::Log::SetLevel(engine::LogLevel::Debug);
     }
     void TearDown() override { TableParser::ResetLoaders(); }
 

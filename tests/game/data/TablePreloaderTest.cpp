@@ -20,11 +20,9 @@ protected:
         engine::Paths::SetResourceRoots({std::filesystem::path(TT_FIXTURES_DIR) / "data" / "preload"});
         preloader.OnLoadingTables.Add([this](int count) { progress.push_back(count); });
         preloader.OnLoadedAllTables.Add([this] { ++loaded; });
-        engine::Log::SetLevel(engine::LogLevel::Debug);
     }
     void TearDown() override {
         TablePreloader::SetPreload(nullptr);
-        engine::Paths::Reset();
     }
 
     // A cache that answers each table when the test says so.

@@ -25,10 +25,7 @@ protected:
         fs::create_directories(dir);
         engine::Paths::SetDataFolder(dir / "data");
     }
-    void TearDown() override {
-        engine::Paths::SetDataFolder({});
-        fs::remove_all(dir);
-    }
+    void TearDown() override { fs::remove_all(dir); }
     // Polls as the frame loop would until n imports are in.
     std::vector<SongImportQueue::Finished> PollFor(size_t n) {
         std::vector<SongImportQueue::Finished> all;

@@ -186,7 +186,6 @@ TEST_F(AssetManagerTest, ASoundIsOnTheDeviceWhenBuiltInAndIsPrefetchedOnlyWhenNo
         }
     }
     ResmgrNative::DestroyInstance();
-    engine::Paths::SetDataFolder({});
 }
 
 } // namespace

@@ -103,7 +103,6 @@ protected:
         faults.Release();
         engine::WebRequestManager::Instance().CloseIdleConnections();
         Const::VerCode = savedVerCode;
-        engine::Paths::Reset();
         TernGameLibs::GameLog::DebugLevel = 0;
     }
 

@@ -23,7 +23,6 @@ std::string Slurp(const std::filesystem::path& p) {
 class FileUtilityTest : public ::testing::Test {
 protected:
     void SetUp() override { engine::Paths::SetDataFolder(dir.Path() / "data"); }
-    void TearDown() override { engine::Paths::Reset(); }
     engine::test::TempFolder dir;
 };
 

@@ -44,7 +44,6 @@ protected:
     }
     void TearDown() override {
         Const::VerCode = savedVerCode;
-        engine::Paths::Reset();
         engine::WebRequestManager::Instance().CloseIdleConnections();
     }
 

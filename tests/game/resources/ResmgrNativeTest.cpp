@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "engine/core/Log.h"
-#include "engine/core/ResetList.h"
+#include "engine/core/World.h"
 #include "engine/files/ContentPackage.h"
 #include "engine/files/Crypto.h"
 #include "engine/files/Paths.h"
@@ -43,14 +43,19 @@ protected:
         Const::VerCode = "7";
         engine::Paths::SetResourceRoots({dir.Path() / "builtin"});
         engine::Paths::SetDataFolder(dir.Path() / "data");
+        NewStart();
     }
     void TearDown() override {
-        // The manager's requests go before the server they were sent to.
-        engine::ResetList::ClearAll();
+        // The manager goes with the last world, and its requests with it, before the server they were sent to.
+        start.reset();
         server.Release();
         engine::WebRequestManager::Instance().CloseIdleConnections();
         Const::VerCode = savedVerCode;
-        engine::Paths::Reset();
+    }
+    // A new start: the manager is made again in the next world.
+    void NewStart() {
+        start.reset();
+        start = std::make_unique<engine::World>();
     }
     fs::path Shipped() const { return dir.Path() / "builtin/ShippedFiles"; }
     fs::path Cache() const { return dir.Path() / "data/vercache"; }
@@ -72,6 +77,7 @@ protected:
     FaultServer server;
     std::string savedVerCode;
     double now = 0;
+    std::unique_ptr<engine::World> start;
 };
 
 TEST_F(ResmgrNativeTest, TwelveTasksRunFiveAtATimeAndFinishOneAFrame) {
@@ -138,7 +144,7 @@ TEST_F(ResmgrNativeTest, InitialisationWaitsThreeSecondsForTheServer) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        engine::ResetList::ClearAll(); // a new start
+        NewStart();
         FaultServer remote;
         Ship("game-7", "Ver:1|FileCount:1\na.txt|ha|1\n", 1);
         if (c.serverUp) {
@@ -169,7 +175,7 @@ TEST_F(ResmgrNativeTest, InitialisationWaitsThreeSecondsForTheServer) {
             EXPECT_TRUE(remote.Requests("/config/allver-7.ver.txt").empty());
         }
         remote.Release();
-        engine::ResetList::ClearAll();
+        start.reset(); // the manager's requests go before the server
         engine::WebRequestManager::Instance().CloseIdleConnections();
     }
 }

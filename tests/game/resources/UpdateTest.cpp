@@ -65,7 +65,6 @@ public:
         server.Release();
         engine::WebRequestManager::Instance().CloseIdleConnections();
         Const::VerCode = savedVerCode;
-        engine::Paths::Reset();
     }
     // The manifest describes `listed`; the server sends `served`.
     void ServeVersion2(const std::string& listed, const std::string& served, const std::string& extraLine = "") {

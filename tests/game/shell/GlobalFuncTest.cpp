@@ -66,7 +66,6 @@ protected:
         NativeBridge::Instance().SetActivity(nullptr);
         GlobalFunc::setOpenAdWaitTimeTimeEvent.reset();
         GlobalFunc::DefaultOpenAdWaitTime = 0;
-        Device::ResetOverrides();
     }
     World world;
     std::vector<int> waits;
@@ -147,7 +146,6 @@ TEST_F(GlobalFuncTest, PathsAndLinks) {
     const auto dir = std::filesystem::temp_directory_path() / "tt-globalfunc-data";
     Paths::SetDataFolder(dir);
     EXPECT_EQ(GlobalFunc::GetPersisentPath(), Paths::DataFolder().string());
-    Paths::SetDataFolder({});
     std::filesystem::remove_all(dir);
     GlobalFunc::SetAppUrl("https://store.example/tempotrail");
     EXPECT_EQ(GlobalFunc::GetAppUrl(), "https://store.example/tempotrail");

@@ -32,7 +32,6 @@ protected:
     }
     void TearDown() override {
         fs::remove_all(root);
-        engine::Device::ResetOverrides();
     }
     fs::path root;
     NativeActivityLinux activity;
@@ -118,5 +117,4 @@ TEST(PlatformCallLinux, CountryFromTheLocaleAndTheWaitTimeLogged) {
     engine::LogCapture log;
     PlatformCallLinux().SetOpenAdWaitTime(42);
     EXPECT_TRUE(log.Contains("SetOpenAdWaitTime: 42"));
-    engine::Device::ResetOverrides();
 }

@@ -103,7 +103,8 @@ TEST(Singleton, MadeOnFirstAccessAndKeptUntilTheResetList) {
     EXPECT_FALSE(Plain::HasInstance());
     Plain::Instance().value = 7;
     EXPECT_EQ(Plain::Instance().value, 7);
-    engine::ResetList::ClearAll();
+    EXPECT_TRUE(engine::ResetList::Contains(&Plain::DestroyInstance));
+    { engine::World last; } // the last world's end clears the list, whenever what is on it was made
     EXPECT_FALSE(Plain::HasInstance());
     EXPECT_EQ(Plain::Instance().value, 0);
 }

@@ -281,7 +281,6 @@ TEST(SoundClipLoaderBuiltIn, DecodesEffectsFromTheResourcesAndRemembersMisses) {
     const std::filesystem::path generated = std::filesystem::path(TT_BINARY_DIR) / "generated";
     if (!std::filesystem::exists(generated / "Sounds/SoundFX/settlement_star.mp3"))
         GTEST_SKIP() << "the demo sounds are not generated in this build";
-    auto roots = Paths::ResourceRoots();
     Paths::SetResourceRoots({generated});
     NullAudioDevice device(48000);
     ScopedAudioDevice useDevice(device);
@@ -295,14 +294,12 @@ TEST(SoundClipLoaderBuiltIn, DecodesEffectsFromTheResourcesAndRemembersMisses) {
     EXPECT_EQ(SoundClipLoader::Load("HitTurntable"), nullptr);
     EXPECT_EQ(log.Count("HitTurntable"), 1u);
     SoundClipLoader::ClearCache();
-    Paths::SetResourceRoots(roots);
 }
 
 TEST(SoundManagerBuiltIn, SongsKeepTheirRecordsButOnlyThePlayingOneHoldsDecodedMusic) {
     const std::filesystem::path generated = std::filesystem::path(TT_BINARY_DIR) / "generated";
     if (!std::filesystem::exists(generated / "Sounds/Songs/song06.mp3"))
         GTEST_SKIP() << "the demo songs are not generated in this build";
-    auto roots = Paths::ResourceRoots();
     Paths::SetResourceRoots({generated});
     NullAudioDevice device(kRate);
     ScopedAudioDevice useDevice(device);
@@ -336,5 +333,4 @@ TEST(SoundManagerBuiltIn, SongsKeepTheirRecordsButOnlyThePlayingOneHoldsDecodedM
     }
     SoundClipLoader::ClearCache();
     EXPECT_EQ(AudioClip::DecodedBytes(), before);
-    Paths::SetResourceRoots(roots);
 }

@@ -19,7 +19,6 @@ namespace {
 
 class TimerTest : public ::testing::Test {
 protected:
-    void TearDown() override { Device::ResetOverrides(); }
     World world;
     Timer* timer = Timer::Instance();
 };

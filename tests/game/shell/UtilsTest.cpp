@@ -19,7 +19,6 @@ namespace {
 
 class UtilsTest : public ::testing::Test {
 protected:
-    void TearDown() override { Device::ResetOverrides(); }
     ScopedPrefs store;
 };
 

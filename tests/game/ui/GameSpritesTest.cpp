@@ -37,11 +37,7 @@ const Case kCases[] = {
 
 class GameSpritesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SpriteLibrary::Clear();
-        GameBoot::RegisterComponents();
-    }
-    void TearDown() override { SpriteLibrary::Clear(); }
+    void SetUp() override { GameBoot::RegisterComponents(); }
 };
 
 TEST_F(GameSpritesTest, EverySpriteIsDrawnClearAtTheCornersAndSolidWhereTheShapeIs) {

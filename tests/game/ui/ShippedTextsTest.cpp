@@ -67,9 +67,6 @@ protected:
     void SetUp() override {
         engine::Paths::SetResourceRoots({kAssets});
     }
-    void TearDown() override {
-        engine::Paths::Reset();
-    }
 };
 
 TEST_F(ShippedTextsTest, EveryRowHasEveryLanguage) {
