@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ResetList.h"
 #include "engine/prefs/PreferenceFile.h"
 
 #include <atomic>
@@ -135,12 +136,27 @@ std::unique_ptr<PreferenceStore> PreferenceStore::InMemory() {
     return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::make_unique<Impl>()));
 }
 
+namespace {
+std::unique_ptr<PreferenceStore>& Fallback() {
+    static std::unique_ptr<PreferenceStore> fallback;
+    return fallback;
+}
+void ForgetFallback() {
+    Fallback().reset();
+}
+} // namespace
+
 PreferenceStore& Prefs() {
     if (World* w = World::Current())
         if (PreferenceStore* own = w->FindService<PreferenceStore>()) return *own;
-    static std::unique_ptr<PreferenceStore> fallback = PreferenceStore::InMemory();
-    PreferenceStore* current = g_current.load();
-    return current ? *current : *fallback;
+    if (PreferenceStore* current = g_current.load()) return *current;
+    // What is written with no store installed stays until the reset list clears it (after each test).
+    std::unique_ptr<PreferenceStore>& fallback = Fallback();
+    if (!fallback) {
+        fallback = PreferenceStore::InMemory();
+        ResetList::Add(&ForgetFallback);
+    }
+    return *fallback;
 }
 
 PreferenceStore* SetPrefs(PreferenceStore* store) {

@@ -348,6 +348,9 @@ TEST(Prefs, DefaultIsInMemoryUntilAStoreIsInstalled) {
     SetPrefs(other.get());
     SetPrefs(nullptr);
     EXPECT_EQ(Prefs().GetInt("default"), 1);
+
+    { World last; } // the reset list: the next test starts with nothing written
+    EXPECT_FALSE(Prefs().HasKey("default"));
 }
 
 TEST(Prefs, AWorldsStoreComesFirstAndAScopedOneGivesBackWhatItReplaced) {
