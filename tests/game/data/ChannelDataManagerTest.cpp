@@ -31,7 +31,7 @@ protected:
     }
     // A later start: the manager and its once-per-process check begin again; the profile stays.
     void NewProcess() {
-        NewStart();
+        engine::ResetList::ClearAll();
         draws = 0;
         ChannelDataManager::Instance().SetRandomSource([this] {
             ++draws;

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/core/ResetList.h"
 #include "engine/prefs/ScopedPrefs.h"
 #include "game/data/ActorDataManager.h"
 #include "game/data/DataHooks.h"
@@ -29,7 +29,6 @@ protected:
             });
         TernGames::DataHooks::SetLanguage([this] { return language; });
         TernGames::DataManager::ForgetProcessState();
-        start = std::make_unique<engine::World>();
     }
 
     void TearDown() override {
@@ -37,20 +36,15 @@ protected:
         TernGames::DataManager::ForgetProcessState();
     }
 
-    // A new start within the test: the managers read their tables again (the last world's end clears every
-    // singleton and hook on the reset list); the test's language hook comes back.
+    // A new start within the test: the managers read their tables again (the reset list clears every
+    // singleton and hook, as a new world does); the test's language hook comes back.
     void Restart() {
-        NewStart();
+        engine::ResetList::ClearAll();
         TernGames::DataHooks::SetLanguage([this] { return language; });
-    }
-    void NewStart() {
-        start.reset();
-        start = std::make_unique<engine::World>();
     }
 
     engine::ScopedPrefs prefs;
     std::map<std::string, std::string> tables;
     std::string language = "English";
     engine::LogCapture log;
-    std::unique_ptr<engine::World> start; // this start's; after the profile, which outlives every start
 };
