@@ -23,6 +23,7 @@ namespace {
 // Start-up as the game does it: the preload over the table list, then every manager's first use, and
 // the song tables of the other regions read once as well.
 void BM_LoadShippedTables(benchmark::State& state) {
+    engine::ScopedPaths folders;
     engine::Paths::SetResourceRoots({std::filesystem::path(TT_SOURCE_DIR) / "assets"});
     engine::Log::SetStderr(false);
     TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Error);
@@ -47,7 +48,6 @@ void BM_LoadShippedTables(benchmark::State& state) {
     }
     state.counters["records"] = static_cast<double>(records);
     engine::SetPrefs(nullptr);
-    engine::Paths::Reset();
 }
 BENCHMARK(BM_LoadShippedTables)->Unit(benchmark::kMicrosecond);
 
