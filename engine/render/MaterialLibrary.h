@@ -8,8 +8,8 @@
 namespace engine {
 
 // Shared material assets by name, read from "Materials/<name>" through the current world's text loader
-// on first use and kept by that world. Renderers hold the shared instance; writing through a renderer's GetMaterial()
-// works on that renderer's own copy.
+// on first use and kept by that world. Renderers hold the shared instance; writing through a renderer's
+// GetMaterial() works on that renderer's own copy.
 class MaterialLibrary {
 public:
     // Null, with one log line per name, when the asset is missing or malformed.

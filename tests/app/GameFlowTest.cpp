@@ -803,6 +803,28 @@ TEST_F(GameFlowTest, TheStartUpLanguageComesFromTheRunThenTheProfileThenTheDevic
     }
 }
 
+// Reads the data folder as its object goes, as a singleton saving on the way out would.
+struct DataFolderOnDestroy : engine::Component {
+    std::filesystem::path* seen = nullptr;
+    void OnDestroy() override { *seen = engine::Paths::DataFolder(); }
+};
+
+// A boot's folders are its world's: they hold while the world's objects go, and the folders from before
+// come back after, so the app's own hold across the worlds it makes and end.
+TEST(GameBootFolders, HoldUntilTheWorldIsGoneThenTheOnesFromBeforeComeBack) {
+    engine::test::TempFolder app, boot;
+    engine::Paths::SetDataFolder(app.Path());
+    std::filesystem::path seen;
+    for (int start = 0; start < 2; ++start) {
+        engine::World world;
+        GameBoot b(world, {.dataDir = boot.Path().string()});
+        EXPECT_EQ(engine::Paths::DataFolder(), boot.Path());
+        world.CreateObject("saver")->AddComponent<DataFolderOnDestroy>()->seen = &seen;
+    }
+    EXPECT_EQ(seen, boot.Path());
+    EXPECT_EQ(engine::Paths::DataFolder(), app.Path());
+}
+
 TEST(CalibrationOffsets, OutliveARestartOfTheGame) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("tt_offsets_" + std::to_string(::getpid()));

@@ -60,6 +60,32 @@ TEST_F(MaterialTest, MissingOrMalformedAssetsAreNullWithOneLogLine) {
     EXPECT_TRUE(logs.Contains("material Broken: not a JSON object"));
 }
 
+// The materials are the world's: another world reads through its own loader, a miss in one is not a miss
+// in the other, and a colour written in one does not reach the other.
+TEST_F(MaterialTest, EachWorldKeepsTheMaterialsReadThroughIt) {
+    LogCapture logs;
+    auto first = MaterialLibrary::Get("Road_1");
+    ASSERT_NE(first, nullptr);
+    first->SetColor("_Color", glm::vec4(0, 0, 1, 1));
+    EXPECT_EQ(MaterialLibrary::Get("Nope"), nullptr);
+    {
+        World other;
+        other.SetTextLoader([](const std::string& p) -> std::optional<std::string> {
+            if (p == "Materials/Road_1") return R"({"shader": "lit", "_Color": [0.1, 0.2, 0.3]})";
+            if (p == "Materials/Nope") return R"({"shader": "unlit"})";
+            return std::nullopt;
+        });
+        auto second = MaterialLibrary::Get("Road_1");
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(second, first);
+        EXPECT_EQ(second->GetColor("_Color"), glm::vec4(0.1f, 0.2f, 0.3f, 1.f));
+        EXPECT_NE(MaterialLibrary::Get("Nope"), nullptr);
+    }
+    EXPECT_EQ(MaterialLibrary::Get("Road_1"), first);
+    EXPECT_EQ(first->GetColor("_Color"), glm::vec4(0, 0, 1, 1));
+    EXPECT_EQ(logs.Count("material not found: Nope"), 1u);
+}
+
 TEST_F(MaterialTest, WritingThroughGetMaterialCopiesOnceAndLeavesTheSharedOne) {
     GameObject* a = world.Instantiate("InMap/SoundRoad");
     GameObject* b = world.Instantiate("InMap/SoundRoad");
