@@ -139,6 +139,24 @@ std::string ProblemOf(const TernGames::TableResult<RingDataArray>& parsed) {
                : "no notes (a chart needs its two header lines and at least one note)";
 }
 
+std::string HitList(const std::vector<int>& hits) {
+    std::string text;
+    for (int h : hits)
+        text += (text.empty() ? "" : ", ") + std::to_string(h);
+    return text;
+}
+
+// Why a run that was set up did not finish: what it hit, or where it stood when the frames ran out.
+std::string WhyNotFinished(const LevelSession& session, int maxFrames) {
+    if (!session.Hits().empty()) return "obstacle hits at records " + HitList(session.Hits());
+    const GameManager* gm = GameManager::TryInstance();
+    const auto current = gm ? gm->CurrentRingData() : nullptr;
+    char text[160];
+    std::snprintf(text, sizeof text, "the run did not reach its end within %d frames (%.3f s of play, at record %d)",
+                  maxFrames, static_cast<double>(session.PlayTime()), current ? current->Num : 0);
+    return text;
+}
+
 } // namespace
 
 std::string ChartProblem(const std::string& chartText) {
@@ -229,6 +247,7 @@ SimulateResult SimulateChart(const std::string& chartText, const SimulateOptions
     result.reportJson = out.dump();
     result.starThresholds = static_cast<int>(session.StarValues().size());
     result.status = finished ? 0 : 1;
+    if (!finished) result.problem = WhyNotFinished(session, maxFrames);
     return result;
 }
 
@@ -257,11 +276,8 @@ int RunSimulate(const SimulateOptions& options) {
                     rec["kind"].get<std::string>().c_str(), rec["landed"].get<bool>() ? "yes" : "no",
                     rec["x_error"].is_null() ? "-" : std::to_string(rec["x_error"].get<float>()).c_str());
     const bool finished = r.status == 0;
-    std::string hits;
-    for (int h : out["hits"])
-        hits += (hits.empty() ? "" : ", ") + std::to_string(h);
     std::printf("\nresult: %s%s\n", finished ? "finished" : "failed",
-                finished ? "" : (" (obstacle hits at records " + hits + ")").c_str());
+                finished ? "" : (" (" + r.problem + ")").c_str());
     std::printf("revives used: %d\ncoins from boxes: %d\nstar thresholds passed: %d of %d\n",
                 out["revives"].get<int>(), out["coins"].get<int>(), out["stars_passed"].get<int>(),
                 r.starThresholds);

@@ -11,8 +11,9 @@ struct SimulateOptions {
     bool verbose = false;
 };
 
-// One simulation: the exit status (0 finished, 1 failed, 2 unusable), for status 2 the one line that
-// says why, and otherwise the report as a JSON object.
+// One simulation: the exit status (0 finished, 1 failed, 2 unusable), for status 1 and 2 the one line
+// that says why (the records whose obstacles were hit, or where a run that never ended stood), and for
+// 0 and 1 the report as a JSON object.
 struct SimulateResult {
     int status = 2;
     std::string problem;

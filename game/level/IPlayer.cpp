@@ -143,7 +143,24 @@ void IPlayer::OnUpdate() {
 void IPlayer::MoveForward() {
     const float dt = Dt();
     m_updateAction.Invoke();
-    GetTransform().Translate({0.f, 0.f, m_forwardSpeed * dt});
+    engine::Transform& t = GetTransform();
+    if (t.GetLocalRotation() == glm::quat(1, 0, 0, 0)) {
+        // The distance run is summed in double and the position set from it: a float position summed step by
+        // step drifts off the tiles, placed from the note times, by a tile's length within ten minutes.
+        // Anyone else moving the runner along the road (a new run, a revive) starts a new sum.
+        const glm::vec3 p = t.GetLocalPosition();
+        if (!m_runTracked || p.z != m_runZ) {
+            m_runOriginZ = p.z;
+            m_runDistance = 0;
+        }
+        m_runDistance += static_cast<double>(m_forwardSpeed) * static_cast<double>(dt);
+        m_runZ = static_cast<float>(m_runOriginZ + m_runDistance);
+        m_runTracked = true;
+        t.SetLocalPosition({p.x, p.y, m_runZ});
+    } else {
+        m_runTracked = false;
+        t.Translate({0.f, 0.f, m_forwardSpeed * dt});
+    }
     GameManager* gm = GM();
     if (!gm) return;
     gm->PassTime += dt;

@@ -89,6 +89,12 @@ private:
     float Dt() const;
 
     float m_forwardSpeed = 0;
+    // The run along the road since the runner was last put somewhere else: where it started and how far
+    // it has gone, and the z it was given last.
+    double m_runOriginZ = 0;
+    double m_runDistance = 0;
+    float m_runZ = 0;
+    bool m_runTracked = false;
     float m_flyTotalTiming = 0;
     float m_flyTotalTime = 0;
     float m_halfNeedTime = 0;

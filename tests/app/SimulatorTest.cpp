@@ -96,6 +96,36 @@ TEST_F(SimulatorTest, AnUnsteeredRunThatFailsTwiceReportsBothHits) {
     EXPECT_EQ(j["result"], "failed");
     EXPECT_EQ(j["revives"], 1);
     EXPECT_EQ(j["hits"].size(), 2u);
+
+    // The report says why in one line too, naming the same records.
+    const auto text = engine::ReadFile(Fixture("far_lane_change.txt"));
+    ASSERT_TRUE(text);
+    const SimulateResult r =
+        SimulateChart(*text, {.chartPath = "", .bpm = 120.f, .steer = false, .json = true, .verbose = false});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.problem, "obstacle hits at records " + std::to_string(j["hits"][0].get<int>()) + ", " +
+                             std::to_string(j["hits"][1].get<int>()));
+}
+
+TEST_F(SimulatorTest, AnEightMinuteSongStillLandsOnEveryTile) {
+    // Far along the road a float position summed step by step had drifted a tile's length off the tiles,
+    // placed from the note times: from about seven minutes in at 120 BPM the runner came down beside every
+    // other tile, and after sixteen it hit the obstacle strips.
+    std::string chart = "lane\theight\tstretch\tstart\tend\titems\tcolour\twidth\n"
+                        "Line\tHeight\tExtend\tStartTime\tEndTime\tAction\tColor\tWidth\n";
+    for (int t = 2000; t <= 480000; t += 250)
+        chart += "256\t10\t0\t" + std::to_string(t) + "\t0\t\t1\t1\n";
+    const SimulateResult r =
+        SimulateChart(chart, {.chartPath = "", .bpm = 120.f, .steer = true, .json = true, .verbose = false});
+    EXPECT_EQ(r.status, 0) << r.problem;
+    const auto j = nlohmann::json::parse(r.reportJson, nullptr, false);
+    ASSERT_TRUE(j.is_object());
+    EXPECT_EQ(j["result"], "finished");
+    EXPECT_GT(j["play_time_s"].get<float>(), 480.f);
+    int missed = 0, first = 0;
+    for (const auto& rec : j["records"])
+        if (rec["kind"] != "none" && !rec["landed"].get<bool>() && missed++ == 0) first = rec["num"];
+    EXPECT_EQ(missed, 0) << "the first tile missed: record " << first;
 }
 
 const char* kHeader = "lane\theight\tstretch\tstart\tend\titems\tcolour\twidth\n"
