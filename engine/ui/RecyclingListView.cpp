@@ -71,6 +71,30 @@ void RecyclingListView::ScrollTo(int index) {
     UpdateVisible();
 }
 
+void RecyclingListView::ScrollIntoView(int index) {
+    ScrollRect* s = Scroll();
+    RectTransform* c = s ? s->content.Get() : nullptr;
+    RectTransform* viewport = s ? s->Viewport() : nullptr;
+    if (!c || !viewport || m_count == 0) return;
+    if (!c->Resolved() || !viewport->Resolved()) {
+        ScrollTo(index);
+        return;
+    }
+    const float top = paddingTop + std::clamp(index, 0, m_count - 1) * (itemSize + spacing);
+    const float view = viewport->ScreenRect().size.y / std::max(1e-6f, c->ScreenScale().y);
+    float y = c->anchoredPosition.y;
+    if (top < y)
+        y = top;
+    else if (top + itemSize > y + view)
+        y = top + itemSize - view;
+    else
+        return;
+    s->StopMovement();
+    c->anchoredPosition.y = y;
+    CanvasWalker::Relayout(*c);
+    UpdateVisible();
+}
+
 void RecyclingListView::UpdateVisible() {
     ScrollRect* s = Scroll();
     RectTransform* content = s ? s->content.Get() : nullptr;

@@ -38,6 +38,8 @@ public:
     void Refresh();
     // Scrolls so that item `index` is at the top (as far as the content allows).
     void ScrollTo(int index);
+    // Scrolls as little as needed for item `index` to show whole; nothing moves when it does already.
+    void ScrollIntoView(int index);
     // The objects showing items now, by item index.
     std::map<int, GameObject*> VisibleItems() const;
     // Objects made so far, shown or kept for reuse.

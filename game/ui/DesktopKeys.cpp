@@ -2,14 +2,21 @@
 
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "game/data/SongData.h"
 #include "game/data/UILocalization.h"
+#include "game/level/GameManager.h"
+#include "game/ui/CalibrationWnd.h"
+#include "game/ui/ConsentWnd.h"
 #include "game/ui/HintBoxWnd.h"
 #include "game/ui/IngameWnd.h"
 #include "game/ui/LoadingWnd.h"
+#include "game/ui/NormalSongCard.h"
 #include "game/ui/PauseWnd.h"
+#include "game/ui/PlayCurrBtn.h"
 #include "game/ui/PointerTap.h"
 #include "game/ui/PrepareWnd.h"
 #include "game/ui/ReviveWnd.h"
+#include "game/ui/ScrollViewExpand.h"
 #include "game/ui/SettlementWnd.h"
 #include "game/ui/SongListWnd.h"
 #include "game/ui/StartUpWnd.h"
@@ -21,6 +28,16 @@ template <class W> engine::GameObject* Shown(const char* control) {
     if (!W::Exist() || !W::Instance()->Visible()) return nullptr;
     engine::GameObject* go = W::Instance()->Control(control);
     return go && go->ActiveInHierarchy() ? go : nullptr;
+}
+
+ScrollViewExpand* SongList() {
+    return SongListWnd::Exist() ? SongListWnd::Instance()->ScrollView() : nullptr;
+}
+
+std::shared_ptr<SongData> SongAt(ScrollViewExpand& list, int index) {
+    auto& data = list.Data();
+    if (index < 0 || index >= list.ItemCount() || index >= static_cast<int>(data.size())) return nullptr;
+    return std::dynamic_pointer_cast<SongData>(data[static_cast<size_t>(index)].TableItem);
 }
 
 } // namespace
@@ -37,14 +54,18 @@ engine::GameObject* DesktopKeys::BackButton() {
         if (auto* go = Shown<IngameWnd>("PauseBtn")) return go;
     if (auto* go = Shown<PrepareWnd>("BackBtn")) return go;
     if (auto* go = Shown<SettlementWnd>("BackBtn")) return go;
+    if (auto* go = Shown<CalibrationWnd>("CloseBtn")) return go;
     return nullptr;
 }
 
-engine::GameObject* DesktopKeys::MainButton() {
+engine::GameObject* DesktopKeys::MainButton() const {
     if (auto* go = Shown<ReviveWnd>("ContinueBtn")) return go;
     if (auto* go = Shown<PauseWnd>("ContinueBtn")) return go;
     if (auto* go = Shown<SettlementWnd>("NextBtn")) return go;
     if (auto* go = Shown<PrepareWnd>("StartBtn")) return go;
+    if (SongListTakesKeys())
+        if (auto* play = GetWorld().FindObjectOfType<PlayCurrBtn>())
+            if (play->GetGameObject()->ActiveInHierarchy()) return play->GetGameObject();
     return nullptr;
 }
 
@@ -54,8 +75,35 @@ bool DesktopKeys::OnSongList() {
     return !(LoadingWnd::Exist() && LoadingWnd::Instance()->Visible());
 }
 
+bool DesktopKeys::SongListTakesKeys() {
+    if (!OnSongList() || CalibrationWnd::Exist() || ConsentWnd::Exist()) return false;
+    GameManager* gm = GameManager::TryInstance();
+    return !(gm && (gm->IsLoadAndEnterGame() || gm->IsInGame)); // a song loading or being played
+}
+
+int DesktopKeys::NeighbourSong(int direction) {
+    ScrollViewExpand* list = SongList();
+    if (!list || list->ItemCount() == 0) return -1;
+    GameManager* gm = GameManager::TryInstance();
+    const std::shared_ptr<SongData> current = gm ? gm->CurrentSongData() : nullptr;
+    int at = -1;
+    for (int i = 0; current && i < list->ItemCount() && at < 0; ++i)
+        if (auto song = SongAt(*list, i); song && song->SongId == current->SongId) at = i;
+    // Songs still being imported have nothing to preview; they are passed over.
+    for (int i = at < 0 ? 0 : at + direction; i >= 0 && i < list->ItemCount(); i += direction < 0 ? -1 : 1)
+        if (auto song = SongAt(*list, i); song && !song->importing) return i;
+    return -1;
+}
+
 void DesktopKeys::Tap(engine::GameObject* button) {
     if (button && PointerTap::Press(button)) m_releaseNext = true;
+}
+
+void DesktopKeys::TapPreview(int index) {
+    ScrollViewExpand* list = SongList();
+    auto* card = list ? dynamic_cast<NormalSongCard*>(list->CardAt(index)) : nullptr;
+    SongCardPlayBtn* preview = card ? card->m_songCardPlayBtn.Get() : nullptr;
+    if (preview) Tap(preview->GetGameObject());
 }
 
 void DesktopKeys::Update() {
@@ -65,6 +113,13 @@ void DesktopKeys::Update() {
         return;
     }
     if (PointerTap::Pressed()) return; // a scripted tap is under way
+    if (m_previewNext >= 0) {
+        // The card came into view last frame: its place on screen is settled now.
+        const int index = m_previewNext;
+        m_previewNext = -1;
+        if (SongListTakesKeys()) TapPreview(index);
+        return;
+    }
     const double now = GetWorld().Time().realtimeSinceStartup;
     if (engine::Input::GetKeyDown(engine::Key::Escape)) {
         if (engine::GameObject* back = BackButton()) {
@@ -79,8 +134,18 @@ void DesktopKeys::Update() {
         }
         return;
     }
-    if (engine::Input::GetKeyDown(engine::Key::Space) || engine::Input::GetKeyDown(engine::Key::Return))
+    if (engine::Input::GetKeyDown(engine::Key::Space) || engine::Input::GetKeyDown(engine::Key::Return)) {
         Tap(MainButton());
+        return;
+    }
+    const bool up = engine::Input::GetKeyDown(engine::Key::Up);
+    if ((up || engine::Input::GetKeyDown(engine::Key::Down)) && SongListTakesKeys()) {
+        const int index = NeighbourSong(up ? -1 : 1);
+        if (ScrollViewExpand* list = SongList(); list && index >= 0) {
+            list->ScrollIntoView(index);
+            m_previewNext = index;
+        }
+    }
 }
 
 } // namespace TernGames

@@ -250,6 +250,73 @@ TEST_F(GameFlowTest, EscapeIsTheBackButtonAndSpaceTapsTheMainButton) {
     EXPECT_TRUE(world->QuitRequested()) << "the second quits";
 }
 
+// On the song list Up and Down move the current song through the cards' previews and Return or Space plays
+// it, through the bar's play button; over the calibration they do nothing and Escape closes it.
+TEST_F(GameFlowTest, TheSongListsKeysMoveTheCurrentSongAndPlayIt) {
+    auto press = [&](engine::Key key) {
+        engine::Input::InjectKey(key, true);
+        Frame();
+        engine::Input::InjectKey(key, false);
+        Frame(2);
+    };
+    auto current = [&] { return Gm()->CurrentSongData() ? Gm()->CurrentSongData()->SongId : 0; };
+    Start(false);
+    ASSERT_TRUE(Until([&] { return SongListWnd::Exist() && SongListWnd::Instance()->ScrollView(); }));
+    ScrollViewExpand* list = SongListWnd::Instance()->ScrollView();
+    ASSERT_TRUE(Until([&] { return list->ItemCount() >= 3 && list->CardAt(0); }, 120));
+    Frame(30); // the list settles in
+    ASSERT_EQ(current(), 1001);
+
+    press(engine::Key::Up);
+    Frame(30);
+    EXPECT_EQ(current(), 1001) << "nothing above the first song";
+    press(engine::Key::Down);
+    ASSERT_TRUE(Until([&] { return current() == 1002; }, 120)) << "Down: the second song";
+    auto* sound = TernGameLibs::SoundManager::Instance();
+    EXPECT_TRUE(sound && sound->GetIsPlaying()) << "its preview plays";
+    press(engine::Key::Down);
+    ASSERT_TRUE(Until([&] { return current() == 1003; }, 120)) << "and the third";
+    press(engine::Key::Up);
+    ASSERT_TRUE(Until([&] { return current() == 1002; }, 120)) << "Up: back to the second";
+
+    // The bottom of the list, out of view at first, scrolls into view.
+    const int last = list->ItemCount() - 1;
+    for (int i = 0; i < last + 2 && !list->CardAt(last); ++i) {
+        press(engine::Key::Down);
+        Frame(10);
+    }
+    for (int i = 0; i < 5; ++i) {
+        press(engine::Key::Down);
+        Frame(10);
+    }
+    ASSERT_TRUE(Until([&] { return list->CardAt(last) != nullptr; }, 60));
+    auto lastSong = std::dynamic_pointer_cast<SongData>(list->Data()[static_cast<size_t>(last)].TableItem);
+    ASSERT_TRUE(lastSong);
+    ASSERT_TRUE(Until([&] { return current() == lastSong->SongId; }, 120)) << "Down stops at the last song";
+    for (int i = 0; i < last - 1; ++i) {
+        press(engine::Key::Up);
+        Frame(10);
+    }
+    ASSERT_TRUE(Until([&] { return current() == 1002; }, 120));
+
+    ASSERT_TRUE(Tap(Child<SongListWnd>("SettingsBtn")));
+    ASSERT_TRUE(Until([&] { return CalibrationWnd::Exist(); }));
+    Frame(2);
+    press(engine::Key::Return);
+    press(engine::Key::Down);
+    Frame(30);
+    EXPECT_FALSE(Gm()->IsLoadAndEnterGame()) << "no song starts under the calibration";
+    EXPECT_EQ(current(), 1002);
+    press(engine::Key::Escape);
+    ASSERT_TRUE(Until([&] { return !CalibrationWnd::Exist(); }, 60)) << "Escape closes the calibration";
+    EXPECT_FALSE(world->QuitRequested());
+
+    Frame(10);
+    press(engine::Key::Return);
+    ASSERT_TRUE(Until([&] { return PrepareWnd::Exist(); })) << "Return plays the current song";
+    EXPECT_EQ(current(), 1002);
+}
+
 TEST_F(GameFlowTest, AFullRunEndsInTheSettlementWithStarsAndCoinsStored) {
     Chart("song01", "mixed.txt");
     Start(true);

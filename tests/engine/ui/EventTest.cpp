@@ -190,6 +190,30 @@ TEST_F(EventTest, RecyclingListBindsOnlyVisibleItems) {
     EXPECT_LE(list->CreatedCount(), 6u) << "objects are reused, not made per item";
     auto items = list->VisibleItems();
     EXPECT_NEAR(Rt(items[500])->ScreenRect().Max().y, Rt(view)->ScreenRect().Max().y, 0.01f);
+
+    // Bringing an item into view moves the list only as far as it must, from either side.
+    struct Case {
+        int index;
+        float scrolled;
+    } cases[] = {
+        {502, 500 * 250.f}, // already whole in view: nothing moves
+        {505, 505 * 250.f + 200 - 1000},
+        {505, 505 * 250.f + 200 - 1000},
+        {490, 490 * 250.f},
+        {-3, 0.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        list->ScrollIntoView(c.index);
+        Frame();
+        EXPECT_NEAR(Rt(content)->anchoredPosition.y, c.scrolled, 0.01f);
+        auto shown = list->VisibleItems();
+        const int index = std::max(0, c.index);
+        ASSERT_TRUE(shown.count(index));
+        const auto item = Rt(shown[index])->ScreenRect(), box = Rt(view)->ScreenRect();
+        EXPECT_GE(item.min.y, box.min.y - 0.01f);
+        EXPECT_LE(item.Max().y, box.Max().y + 0.01f);
+    }
 }
 
 TEST_F(EventTest, InputFieldEditsWhileFocused) {
