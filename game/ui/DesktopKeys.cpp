@@ -81,14 +81,17 @@ bool DesktopKeys::SongListTakesKeys() {
     return !(gm && (gm->IsLoadAndEnterGame() || gm->IsInGame)); // a song loading or being played
 }
 
-int DesktopKeys::NeighbourSong(int direction) {
+int DesktopKeys::NeighbourSong(int direction) const {
     ScrollViewExpand* list = SongList();
     if (!list || list->ItemCount() == 0) return -1;
     GameManager* gm = GameManager::TryInstance();
     const std::shared_ptr<SongData> current = gm ? gm->CurrentSongData() : nullptr;
+    const int from = current && m_keySong != 0 && current->SongId == m_keyFrom ? m_keySong
+                     : current                                                 ? current->SongId
+                                                                               : 0;
     int at = -1;
-    for (int i = 0; current && i < list->ItemCount() && at < 0; ++i)
-        if (auto song = SongAt(*list, i); song && song->SongId == current->SongId) at = i;
+    for (int i = 0; from != 0 && i < list->ItemCount() && at < 0; ++i)
+        if (auto song = SongAt(*list, i); song && song->SongId == from) at = i;
     // Songs still being imported have nothing to preview; they are passed over.
     for (int i = at < 0 ? 0 : at + direction; i >= 0 && i < list->ItemCount(); i += direction < 0 ? -1 : 1)
         if (auto song = SongAt(*list, i); song && !song->importing) return i;
@@ -103,7 +106,12 @@ void DesktopKeys::TapPreview(int index) {
     ScrollViewExpand* list = SongList();
     auto* card = list ? dynamic_cast<NormalSongCard*>(list->CardAt(index)) : nullptr;
     SongCardPlayBtn* preview = card ? card->m_songCardPlayBtn.Get() : nullptr;
-    if (preview) Tap(preview->GetGameObject());
+    if (!preview || !card->Song()) return;
+    GameManager* gm = GameManager::TryInstance();
+    const std::shared_ptr<SongData> current = gm ? gm->CurrentSongData() : nullptr;
+    m_keyFrom = current ? current->SongId : 0;
+    m_keySong = card->Song()->SongId;
+    Tap(preview->GetGameObject());
 }
 
 void DesktopKeys::Update() {

@@ -28,9 +28,11 @@ public:
     // The same, and neither the calibration nor the consent question open nor a chosen song loading: the
     // list's own keys apply.
     static bool SongListTakesKeys();
-    // The list index of the song Up (-1) or Down (+1) would make current, or -1 for none: the next song
-    // that can be previewed that way, or the first one when the current song is not listed.
-    static int NeighbourSong(int direction);
+    // The list index of the song whose preview Up (-1) or Down (+1) would tap, or -1 for none: the next
+    // song that can be previewed, or the first one when the current song is not listed. It counts from
+    // the current song, or from the song the keys last previewed while that has not become current yet
+    // (still downloading, or its download failed) and nothing else has, so the keys can move past it.
+    int NeighbourSong(int direction) const;
 
 private:
     void Tap(engine::GameObject* button);
@@ -38,6 +40,8 @@ private:
 
     bool m_releaseNext = false;
     int m_previewNext = -1; // a card scrolled into view whose preview is tapped on the next frame
+    int m_keySong = 0;      // the song the keys previewed last, and the song current at the time
+    int m_keyFrom = 0;
     double m_quitArmedUntil = -1;
 };
 

@@ -260,6 +260,11 @@ TEST_F(GameFlowTest, TheSongListsKeysMoveTheCurrentSongAndPlayIt) {
         Frame(2);
     };
     auto current = [&] { return Gm()->CurrentSongData() ? Gm()->CurrentSongData()->SongId : 0; };
+    // The third song's audio cannot be had: its preview fails and it never becomes current.
+    auto third = SongDataManager::Instance().GetItem(1003);
+    ASSERT_TRUE(third);
+    const std::string file = third->File;
+    third->File = "nosuch_audio";
     Start(false);
     ASSERT_TRUE(Until([&] { return SongListWnd::Exist() && SongListWnd::Instance()->ScrollView(); }));
     ScrollViewExpand* list = SongListWnd::Instance()->ScrollView();
@@ -275,9 +280,15 @@ TEST_F(GameFlowTest, TheSongListsKeysMoveTheCurrentSongAndPlayIt) {
     auto* sound = TernGameLibs::SoundManager::Instance();
     EXPECT_TRUE(sound && sound->GetIsPlaying()) << "its preview plays";
     press(engine::Key::Down);
-    ASSERT_TRUE(Until([&] { return current() == 1003; }, 120)) << "and the third";
+    ASSERT_TRUE(Until([&] { return HintBoxWnd::Exist() && HintBoxWnd::Instance()->LineCount() > 0; }, 300));
+    EXPECT_EQ(current(), 1002) << "the third song's preview failed";
+    press(engine::Key::Down);
+    ASSERT_TRUE(Until([&] { return current() == 1004; }, 120)) << "the next Down passes it";
     press(engine::Key::Up);
-    ASSERT_TRUE(Until([&] { return current() == 1002; }, 120)) << "Up: back to the second";
+    Frame(30);
+    EXPECT_EQ(current(), 1004);
+    press(engine::Key::Up);
+    ASSERT_TRUE(Until([&] { return current() == 1002; }, 120)) << "and so do the Ups";
 
     // The bottom of the list, out of view at first, scrolls into view.
     const int last = list->ItemCount() - 1;
@@ -315,6 +326,7 @@ TEST_F(GameFlowTest, TheSongListsKeysMoveTheCurrentSongAndPlayIt) {
     press(engine::Key::Return);
     ASSERT_TRUE(Until([&] { return PrepareWnd::Exist(); })) << "Return plays the current song";
     EXPECT_EQ(current(), 1002);
+    third->File = file;
 }
 
 TEST_F(GameFlowTest, AFullRunEndsInTheSettlementWithStarsAndCoinsStored) {
