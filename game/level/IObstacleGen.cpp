@@ -58,6 +58,8 @@ void MusicNoteGen::Generate(engine::GameObject* parentLeft, engine::GameObject* 
     SceneManager* scene = SceneManager::TryInstance();
     engine::World* world = engine::World::Current();
     if (!scene || scene->MusicNoteGoArray.empty() || !world || !parentLeft || !parentRight) return;
+    // The scene's list may have shrunk since the last row; the cycle starts again rather than read past it.
+    if (m_index < 0 || m_index >= static_cast<int32_t>(scene->MusicNoteGoArray.size())) m_index = 0;
     const size_t index = static_cast<size_t>(m_index);
     const engine::TemplateNode* node = Templates(*world, scene->MusicNoteGoArray)[index];
     const std::string& path = scene->MusicNoteGoArray[index];

@@ -13,6 +13,7 @@
 #include "game/level/NormalRoad.h"
 #include "game/level/ObstacleRoad.h"
 #include "game/level/RoadManager.h"
+#include "game/level/SceneManager.h"
 
 namespace {
 
@@ -171,6 +172,27 @@ TEST_F(RoadManagerTest, TheRoadOfTheMixedChartIsAsPinned) {
     const auto stored = engine::ReadFile(pinned);
     ASSERT_TRUE(stored) << "no pinned road at " << pinned << " (re-pin with TT_REPIN=1)";
     EXPECT_EQ(now, *stored);
+}
+
+TEST_F(RoadManagerTest, DecorationsFollowTheScenesTemplateListAsItIsNow) {
+    SceneManager* scene = SceneManager::TryInstance();
+    ASSERT_NE(scene, nullptr);
+    engine::GameObject* left = world->CreateObject("left");
+    engine::GameObject* right = world->CreateObject("right");
+    MusicNoteGen gen;
+    scene->MusicNoteGoArray = {"InMap/MusicNote_1", "InMap/MusicNote_2"};
+    gen.Generate(left, right, 0.f);
+    scene->MusicNoteGoArray = {"InMap/MusicNote_3"}; // the cycle stood past the end of this shorter list
+    gen.Generate(left, right, 0.f);
+    gen.Generate(left, right, 0.f);
+    scene->MusicNoteGoArray = {"InMap/NoSuchNote"};
+    gen.Generate(left, right, 0.f);
+    std::vector<std::string> names;
+    for (engine::Transform* t : left->GetTransform().Children())
+        names.push_back(t->GetGameObject()->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"MusicNote_1", "MusicNote_3", "MusicNote_3"}));
+    EXPECT_EQ(right->GetTransform().Children().size(), names.size());
+    EXPECT_EQ(gen.m_zCnt, 4) << "a missing template still counts its row";
 }
 
 TEST_F(RoadManagerTest, ColourOutsideTheMaterialListKeepsTheTemplatesMaterial) {
