@@ -26,7 +26,8 @@ const char* ObstacleTypeName(ObstacleType type) {
 engine::GameObject* IObstacleGen::Generate(engine::Transform* parent,
                                            std::vector<engine::GameObject*>* obsList) {
     if (!LoadTemplate()) return nullptr;
-    engine::GameObject* go = m_templateWorld->Templates().Instantiate(*m_template, parent, m_templatePath);
+    engine::GameObject* go =
+        engine::World::Current()->Templates().Instantiate(*m_template, parent, m_templatePath);
     if (!go) return nullptr;
     go->GetTransform().SetLocalPosition({m_pos.x, m_pos.y + GetObsHight(), m_pos.z});
     if (obsList) obsList->push_back(go);
@@ -40,11 +41,11 @@ std::string IObstacleGen::TemplatePath() const {
 bool IObstacleGen::LoadTemplate() {
     engine::World* world = engine::World::Current();
     if (!world) return false;
-    if (m_template && m_templateWorld == world) return true;
+    if (m_template && m_templateWorld == world->Serial()) return true;
     m_templatePath = TemplatePath();
     if (const engine::TemplateNode* node = world->Templates().Load(m_templatePath)) {
         m_template = node;
-        m_templateWorld = world;
+        m_templateWorld = world->Serial();
         return true;
     }
     if (!m_reported)
@@ -87,12 +88,12 @@ void MusicNoteGen::Generate(engine::GameObject* parentLeft, engine::GameObject* 
 
 const std::vector<const engine::TemplateNode*>& MusicNoteGen::Templates(engine::World& world,
                                                                         const std::vector<std::string>& paths) {
-    if (m_templateWorld != &world || m_templatePaths != paths) {
+    if (m_templateWorld != world.Serial() || m_templatePaths != paths) {
         m_templates.clear();
         for (const std::string& path : paths)
             m_templates.push_back(world.Templates().Load(path));
         m_templatePaths = paths;
-        m_templateWorld = &world;
+        m_templateWorld = world.Serial();
     }
     return m_templates;
 }

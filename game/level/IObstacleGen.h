@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,11 @@ public:
 protected:
     glm::vec3 m_pos{0.f};
     bool m_reported = false; // a missing template is logged once, not for every piece
-    // The loaded template, kept so that each piece is built from it without a lookup by path; it belongs
-    // to m_templateWorld's library, so another current world loads its own.
+    // The loaded template, kept so that each piece is built from it without a lookup by path. It belongs
+    // to the library of the world with serial m_templateWorld (a later world may reuse the address), so
+    // another current world loads its own.
     const engine::TemplateNode* m_template = nullptr;
-    engine::World* m_templateWorld = nullptr;
+    uint64_t m_templateWorld = 0;
     std::string m_templatePath;
     // The last piece is returned, not kept: nothing reads it back, and a kept handle would cost every
     // piece an allocation of its own.
@@ -81,5 +83,5 @@ private:
                                                               const std::vector<std::string>& paths);
     std::vector<const engine::TemplateNode*> m_templates;
     std::vector<std::string> m_templatePaths;
-    engine::World* m_templateWorld = nullptr;
+    uint64_t m_templateWorld = 0; // serial of the world whose library holds them
 };
