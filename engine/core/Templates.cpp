@@ -229,6 +229,10 @@ GameObject* TemplateLibrary::Instantiate(std::string_view path, Transform* paren
     return Build(*node, parent, path);
 }
 
+GameObject* TemplateLibrary::Instantiate(const TemplateNode& node, Transform* parent, std::string_view context) {
+    return Build(node, parent, context);
+}
+
 bool TemplateLibrary::BuildScene(const std::string& name) {
     std::string path = "Scenes/" + name;
     auto text = m_world.LoadText(path);

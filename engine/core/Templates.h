@@ -47,6 +47,9 @@ public:
     // Null, with a log line, when the template is missing or malformed (and remembered as such).
     const TemplateNode* Load(std::string_view path);
     GameObject* Instantiate(std::string_view path, Transform* parent = nullptr);
+    // A template already loaded (what Load returned), without looking its path up again: for callers
+    // that make thousands of one piece. context names it in log lines.
+    GameObject* Instantiate(const TemplateNode& node, Transform* parent, std::string_view context);
     // Builds the objects of Scenes/<name>.json into the active scene; false when the file is bad.
     bool BuildScene(const std::string& name);
     void Clear() { m_cache.clear(); }

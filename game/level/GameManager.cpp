@@ -351,7 +351,14 @@ void GameManager::ComputeAfterNonExtendHeight(float flySpeed, float posTime,
                                               const std::shared_ptr<RingData>& ringData) {
     auto next = ringData ? ringData->NextRingData.lock() : nullptr;
     if (!next) return;
-    auto comp = std::make_shared<GravityComputation>();
+    // The computation lives in its step entry's block: one allocation per jump, and the step action
+    // holds a plain pointer (small enough to be stored without one of its own).
+    struct Jump {
+        FixedStepEntry entry;
+        GravityComputation comp;
+    };
+    auto jump = std::make_shared<Jump>();
+    GravityComputation* comp = &jump->comp;
     comp->halfNeedTime = static_cast<float>(next->StartTime - ringData->StartTime) * 0.5f * 0.001f;
     // The fall has to end at the next tile's height: it covers the rise minus the climb. (Adding the climb
     // instead would land a jump up below its tile and a jump down above it, each fixed only by the snap.)
@@ -359,7 +366,7 @@ void GameManager::ComputeAfterNonExtendHeight(float flySpeed, float posTime,
     comp->flySpeed = flySpeed;
     comp->posTime = posTime;
     comp->ringData = ringData;
-    auto entry = std::make_shared<FixedStepEntry>();
+    std::shared_ptr<FixedStepEntry> entry(jump, &jump->entry);
     entry->Index = static_cast<int32_t>(m_stepActionList.size());
     entry->CanStepUpdate = true;
     comp->entry = entry.get();

@@ -25,13 +25,12 @@ const char* ObstacleTypeName(ObstacleType type) {
 
 engine::GameObject* IObstacleGen::Generate(engine::Transform* parent,
                                            std::vector<engine::GameObject*>* obsList) {
-    engine::World* world = engine::World::Current();
-    if (!world || !LoadTemplate()) return nullptr;
-    engine::GameObject* go = world->Instantiate(m_template, parent);
+    if (!LoadTemplate()) return nullptr;
+    engine::GameObject* go =
+        engine::World::Current()->Templates().Instantiate(*m_template, parent, m_templatePath);
     if (!go) return nullptr;
     go->GetTransform().SetLocalPosition({m_pos.x, m_pos.y + GetObsHight(), m_pos.z});
     if (obsList) obsList->push_back(go);
-    m_go.Reset(go);
     return go;
 }
 
@@ -40,13 +39,13 @@ std::string IObstacleGen::TemplatePath() const {
 }
 
 bool IObstacleGen::LoadTemplate() {
-    if (m_loaded) return true;
     engine::World* world = engine::World::Current();
     if (!world) return false;
-    std::string path = TemplatePath();
-    if (world->Templates().Load(path)) {
-        m_template = path;
-        m_loaded = true;
+    if (m_template && m_templateWorld == world->Serial()) return true;
+    m_templatePath = TemplatePath();
+    if (const engine::TemplateNode* node = world->Templates().Load(m_templatePath)) {
+        m_template = node;
+        m_templateWorld = world->Serial();
         return true;
     }
     if (!m_reported)
@@ -60,7 +59,11 @@ void MusicNoteGen::Generate(engine::GameObject* parentLeft, engine::GameObject* 
     SceneManager* scene = SceneManager::TryInstance();
     engine::World* world = engine::World::Current();
     if (!scene || scene->MusicNoteGoArray.empty() || !world || !parentLeft || !parentRight) return;
-    const std::string& path = scene->MusicNoteGoArray[static_cast<size_t>(m_index)];
+    // The scene's list may have shrunk since the last row; the cycle starts again rather than read past it.
+    if (m_index < 0 || m_index >= static_cast<int32_t>(scene->MusicNoteGoArray.size())) m_index = 0;
+    const size_t index = static_cast<size_t>(m_index);
+    const engine::TemplateNode* node = Templates(*world, scene->MusicNoteGoArray)[index];
+    const std::string& path = scene->MusicNoteGoArray[index];
     const float k = static_cast<float>(m_zCnt);
     const float space = static_cast<float>(GameManager::Instance()->MusicNoteSpace);
     struct Side {
@@ -69,7 +72,8 @@ void MusicNoteGen::Generate(engine::GameObject* parentLeft, engine::GameObject* 
         int32_t leftRight;
     };
     for (Side side : {Side{parentLeft, -1.f, 1}, Side{parentRight, 1.f, 2}}) {
-        engine::GameObject* go = world->Instantiate(path, &side.parent->GetTransform());
+        engine::GameObject* go =
+            node ? world->Templates().Instantiate(*node, &side.parent->GetTransform(), path) : nullptr;
         if (!go) continue;
         engine::Transform& t = go->GetTransform();
         // forward * k * space + outward * (offset + 6.3) + down * 2, along the piece's own axes
@@ -80,4 +84,16 @@ void MusicNoteGen::Generate(engine::GameObject* parentLeft, engine::GameObject* 
     ++m_index;
     ++m_zCnt;
     if (m_index >= static_cast<int32_t>(scene->MusicNoteGoArray.size())) m_index = 0;
+}
+
+const std::vector<const engine::TemplateNode*>& MusicNoteGen::Templates(engine::World& world,
+                                                                        const std::vector<std::string>& paths) {
+    if (m_templateWorld != world.Serial() || m_templatePaths != paths) {
+        m_templates.clear();
+        for (const std::string& path : paths)
+            m_templates.push_back(world.Templates().Load(path));
+        m_templatePaths = paths;
+        m_templateWorld = world.Serial();
+    }
+    return m_templates;
 }

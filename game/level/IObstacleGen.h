@@ -1,12 +1,17 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Ref.h"
 #include "game/level/ObjTagType.h"
+
+namespace engine {
+struct TemplateNode;
+class World;
+} // namespace engine
 
 // Makes one kind of road piece from its template "InMap/<type name>", loaded on first use and kept.
 class IObstacleGen {
@@ -27,10 +32,15 @@ public:
 
 protected:
     glm::vec3 m_pos{0.f};
-    bool m_loaded = false;
     bool m_reported = false; // a missing template is logged once, not for every piece
-    std::string m_template;
-    engine::Ref<engine::GameObject> m_go;
+    // The loaded template, kept so that each piece is built from it without a lookup by path. It belongs
+    // to the library of the world with serial m_templateWorld (a later world may reuse the address), so
+    // another current world loads its own.
+    const engine::TemplateNode* m_template = nullptr;
+    uint64_t m_templateWorld = 0;
+    std::string m_templatePath;
+    // The last piece is returned, not kept: nothing reads it back, and a kept handle would cost every
+    // piece an allocation of its own.
 };
 
 class SoundRoadGen : public IObstacleGen {
@@ -65,4 +75,13 @@ public:
     void Generate(engine::GameObject* parentLeft, engine::GameObject* parentRight, float offset);
     int32_t m_index = 0;
     int32_t m_zCnt = 0;
+
+private:
+    // The decoration templates as loaded, one per entry of the scene's array, so that each row is built
+    // without looking its path up; made again when the world or the scene's array changes.
+    const std::vector<const engine::TemplateNode*>& Templates(engine::World& world,
+                                                              const std::vector<std::string>& paths);
+    std::vector<const engine::TemplateNode*> m_templates;
+    std::vector<std::string> m_templatePaths;
+    uint64_t m_templateWorld = 0; // serial of the world whose library holds them
 };

@@ -1,5 +1,6 @@
 #include "game/level/RingData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -33,6 +34,18 @@ const TableField<RingData> kFields[] = {
     Field<&RingData::Color>("Color"),
 };
 
+// Line n (from 0) of the text as the table parser counts lines (split at line feeds and carriage returns,
+// empty lines dropped), found without splitting the rest; none when the text has fewer lines.
+std::optional<std::string_view> NonEmptyLine(std::string_view text, size_t n) {
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        if (end > start && n-- == 0) return text.substr(start, end - start);
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::span<const TableField<RingData>> RingData::TableFields() {
@@ -65,10 +78,9 @@ TernGames::TableResult<RingDataArray> RingData::ParseChart(std::string_view char
     using Result = TernGames::TableResult<RingDataArray>;
     // A text whose names row names no chart column is not a chart at all, and one without note times
     // would put every note at the song's start.
-    const std::vector<std::string_view> lines = TableParser::SplitLines(chartText);
-    if (lines.size() >= 2) {
+    if (const std::optional<std::string_view> names = NonEmptyLine(chartText, 1)) {
         bool any = false, times = false;
-        for (std::string_view name : TableParser::ParseLine(lines[1])) {
+        for (std::string_view name : TableParser::ParseLine(*names)) {
             for (const auto& f : kFields)
                 any |= f.name == name;
             times |= name == "StartTime";

@@ -1,6 +1,8 @@
 #include "game/level/RoadManager.h"
 
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "engine/core/World.h"
 #include "game/level/GameManager.h"
@@ -12,6 +14,18 @@
 #include "game/shell/GameLog.h"
 
 using TernGameLibs::GameLog;
+
+namespace {
+// "road_" followed by n, built in one go: three of these are made for every record.
+std::string NumberedName(std::string_view prefix, int32_t n) {
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    std::string name;
+    name.reserve(prefix.size() + static_cast<size_t>(end - digits));
+    name.append(prefix).append(digits, end);
+    return name;
+}
+} // namespace
 
 void RoadManager::GeneratorByNote() {
     GameManager* gm = GameManager::Instance();
@@ -64,9 +78,9 @@ void RoadManager::GeneratorByNote() {
         const int32_t n = static_cast<int32_t>(i + 1);
         r->Num = n;
         engine::Transform& route = routeParent->GetTransform();
-        engine::GameObject* roadHolder = world.CreateObject("road_" + std::to_string(n), &route);
-        engine::GameObject* leftHolder = world.CreateObject("obsroad_left_" + std::to_string(n), &route);
-        engine::GameObject* rightHolder = world.CreateObject("obsroad_right_" + std::to_string(n), &route);
+        engine::GameObject* roadHolder = world.CreateObject(NumberedName("road_", n), &route);
+        engine::GameObject* leftHolder = world.CreateObject(NumberedName("obsroad_left_", n), &route);
+        engine::GameObject* rightHolder = world.CreateObject(NumberedName("obsroad_right_", n), &route);
         const bool hasNext = static_cast<bool>(r->NextRingData.lock());
 
         const float x = r->OffsetX(offsetXRatio);

@@ -1,8 +1,10 @@
 #pragma once
-#include <map>
+#include <array>
 #include <memory>
 #include <string>
-#include <typeindex>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -36,10 +38,16 @@ public:
     void AnalysisAction(const std::shared_ptr<RingData>& ringData, glm::vec3 pos, int32_t startCount,
                         int32_t endCount, engine::Transform* ObstacleParent);
     template <class T> T* GetObstacleGen(const glm::vec3& pos) {
-        auto& slot = m_obstacleGen[std::type_index(typeid(T))];
-        if (!slot) slot = std::make_unique<T>();
-        slot->SetPos(pos);
-        return static_cast<T*>(slot.get());
+        static_assert(std::is_base_of_v<IObstacleGen, T>);
+        IObstacleGen* gen = nullptr;
+        for (auto& [key, slot] : m_obstacleGen)
+            if (key == &kGenKey<T>) {
+                gen = slot.get();
+                break;
+            }
+        if (!gen) gen = m_obstacleGen.emplace_back(&kGenKey<T>, std::make_unique<T>()).second.get();
+        gen->SetPos(pos);
+        return static_cast<T*>(gen);
     }
     static float ComputeFowardLength(float deltaTime, float bpm, float minLength) {
         return deltaTime * bpm / minLength;
@@ -51,9 +59,13 @@ public:
 private:
     void LinkTile(engine::GameObject* tile, const std::shared_ptr<RingData>& r, int32_t roadNum);
 
+    // One address per generator type: the key of m_obstacleGen, compared without the type names.
+    template <class T> static inline const char kGenKey = 0;
+
     bool m_generateComplete = false;
     engine::Ref<engine::GameObject> m_mapParent;
     engine::Ref<engine::GameObject> m_routeParent;
-    std::map<std::type_index, std::unique_ptr<IObstacleGen>> m_obstacleGen;
+    // Generator type -> its one generator; a handful of entries, looked up for every piece.
+    std::vector<std::pair<const void*, std::unique_ptr<IObstacleGen>>> m_obstacleGen;
     std::unique_ptr<MusicNoteGen> m_musicNoteGen;
 };

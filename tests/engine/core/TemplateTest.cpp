@@ -82,6 +82,16 @@ TEST_F(TemplateTest, TemplatesAreCachedAndInstancesAreIndependent) {
     a->GetComponent<Spinner>()->speed = 9.f;
     EXPECT_FLOAT_EQ(b->GetComponent<Spinner>()->speed, 2.5f);
     EXPECT_NE(a->GetComponent<Spinner>()->flag.Get(), b->GetComponent<Spinner>()->flag.Get());
+    // Built from the loaded template itself: the same instance, its own references, under the parent.
+    const TemplateNode* node = world.Templates().Load("InMap/Flag");
+    ASSERT_NE(node, nullptr);
+    GameObject* c = world.Templates().Instantiate(*node, &a->GetTransform(), "InMap/Flag");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(reads["InMap/Flag"], 1);
+    EXPECT_EQ(c->GetTransform().GetParent(), &a->GetTransform());
+    EXPECT_FLOAT_EQ(c->GetComponent<Spinner>()->speed, 2.5f);
+    EXPECT_EQ(c->GetComponent<Spinner>()->flag.Get(), c->FindChild("flag/qizhi"));
+    EXPECT_TRUE(c->GetComponent<Spinner>()->awokeWithFlag);
 }
 
 TEST_F(TemplateTest, NodesCanStandForOtherTemplatesWithOverrides) {

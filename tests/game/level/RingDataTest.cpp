@@ -175,6 +175,11 @@ TEST(RingData, TheNamesRowMustNameChartColumnsAndTheNoteTimes) {
     EXPECT_EQ(RingData::ParseChart("d\nLine\tHeight\n256\t10\n").Status(), TernGames::TableStatus::Failed);
     EXPECT_TRUE(log.Contains("chart: the required column StartTime is missing from the header"));
     EXPECT_TRUE(RingData::ParseChart("d\nStartTime\n1000\n").IsOk()) << "StartTime alone is a chart";
+    // The names row is the second line that is not blank, whatever ends the lines.
+    EXPECT_EQ(RingData::ParseChart("\r\n\nd\r\n\r\nLine\tHeight\r256\t10\n").Status(),
+              TernGames::TableStatus::Failed);
+    EXPECT_TRUE(RingData::ParseChart("\n\rd\r\n\nStartTime\r\n\r\n1000").IsOk());
+    EXPECT_EQ(RingData::ParseChart("\n\nStartTime\n\n").Status(), TernGames::TableStatus::Missing);
 }
 
 TEST(RingData, NoteTimesMustRise) {
