@@ -74,8 +74,10 @@ int RunProfile(const std::string& dataDir, bool json) {
         std::printf("  song %s: %d\n", song.c_str(), stars.get<int>());
     for (const char* kind : {"songs", "characters"}) {
         std::string list;
-        for (const auto& id : out["unlocks"][kind])
-            list += (list.empty() ? "" : " ") + id.get<std::string>();
+        for (const auto& id : out["unlocks"][kind]) {
+            if (!list.empty()) list += ' ';
+            list += id.get<std::string>();
+        }
         std::printf("unlocked %s: %s\n", kind, list.empty() ? "none" : list.c_str());
     }
     std::printf("settings:\n");

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <mutex>
+#include <string_view>
 
 #include "engine/core/World.h"
 #include "engine/device/Device.h"
@@ -374,9 +375,17 @@ std::string AnalyticDataHelper::FullWidthTimeText(const engine::LocalTime& t) {
 }
 
 std::optional<engine::LocalTime> AnalyticDataHelper::ParseTimeText(const std::string& raw) {
-    std::string text = raw;
-    for (size_t at; (at = text.find(kFullWidthColon)) != std::string::npos;)
-        text.replace(at, 3, ":");
+    std::string text;
+    text.reserve(raw.size());
+    const std::string_view colon = kFullWidthColon;
+    for (size_t i = 0; i < raw.size();) {
+        if (std::string_view(raw).substr(i, colon.size()) == colon) {
+            text += ':';
+            i += colon.size();
+        } else {
+            text += raw[i++];
+        }
+    }
     engine::LocalTime t;
     int n = 0;
     if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &t.year, &t.month, &t.day, &n) != 3 || n != 10) return std::nullopt;

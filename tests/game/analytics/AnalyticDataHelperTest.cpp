@@ -105,6 +105,7 @@ TEST_F(AnalyticDataHelperTest, TheInstallTimeComesFromFirstPlayTimeUnlessItIsInT
     const std::pair<std::optional<std::string>, std::string> cases[] = {
         {std::nullopt, "2026-03-07 09:05:03"},
         {"2019-05-06 07:08:09", "2019-05-06 07:08:09"},
+        {"2019-05-06 07\xEF\xBC\x9A" "08\xEF\xBC\x9A" "09", "2019-05-06 07:08:09"}, // full-width colons
         {"2000-02-03 04:05:06", "2026-03-07 09:05:03"},
         {"not a date", "2026-03-07 09:05:03"},
     };
