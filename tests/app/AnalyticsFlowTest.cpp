@@ -50,7 +50,6 @@ protected:
     }
     void TearDown() override {
         PointerTap::Release();
-        TernGameLibs::GameLog::DebugLevel = 0;
         fs::remove_all(dir);
     }
     // One start of the game: autoplay plays `songs` songs answering the consent question with `allow`. With

@@ -88,8 +88,6 @@ protected:
         app.reset();
         boot.reset(); // unhooks itself from the world
         world.reset();
-        TernGameRes::SoundAssetManager::Instance().SetRemoteFetch({});
-        TernGameLibs::GameLog::DebugLevel = 0;
     }
 
     // Serves a fixture as a song's chart.

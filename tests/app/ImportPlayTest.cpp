@@ -108,7 +108,6 @@ TEST(ImportPlayTest, AnImportedSongPlaysFromItsCardToTheSettlement) {
         EXPECT_TRUE(TernGameRes::SoundAssetManager::Instance().LoadDIY()) << "its audio played from the import";
         PointerTap::Release();
     }
-    TernGameLibs::GameLog::DebugLevel = 0;
     fs::remove_all(dir);
 }
 
@@ -175,7 +174,6 @@ TEST(ImportPlayTest, AnImportedSongsCardDeletesItOnTheSecondTap) {
         EXPECT_TRUE(fs::exists(audio)) << "the player's own file stays";
         PointerTap::Release();
     }
-    TernGameLibs::GameLog::DebugLevel = 0;
     fs::remove_all(dir);
 }
 
@@ -184,7 +182,7 @@ TEST(ImportPlayTest, AnImportedSongsCardDeletesItOnTheSecondTap) {
 TEST(ImportPlayTest, DroppedAndScannedFilesBecomeCardsWithoutStoppingTheFrames) {
     const std::string program = std::string(TT_BINARY_DIR) + "/app/tempotrail";
     if (!fs::exists(program)) GTEST_SKIP() << "the game binary is not built";
-    SetChartCheckProgram(program);
+    ScopedChartCheckProgram useProgram(program);
     engine::Paths::SetResourceRoots({std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated",
              std::string(TT_BINARY_DIR) + "/songs"});
     const fs::path dir = fs::temp_directory_path() / ("tt_importbg_" + std::to_string(::getpid()));
@@ -258,10 +256,7 @@ TEST(ImportPlayTest, DroppedAndScannedFilesBecomeCardsWithoutStoppingTheFrames) 
         }
         PointerTap::Release();
     }
-    TernGames::DataHooks::SetMusicBridge({});
     ::unsetenv("XDG_MUSIC_DIR");
-    SetChartCheckProgram("");
-    TernGameLibs::GameLog::DebugLevel = 0;
     fs::remove_all(dir);
 }
 

@@ -93,9 +93,6 @@ protected:
         });
     }
     void TearDown() override {
-        StartUpServices::Install(nullptr);
-        TernGameLibs::GameLog::DebugLevel = 0;
-        TernGames::GlobalFunc::DefaultOpenAdWaitTime = 0;
     }
     void LoadStartUp() {
         world.LoadSceneAsync(HomeScene::kSceneName);

@@ -22,7 +22,6 @@ protected:
         preloader.OnLoadedAllTables.Add([this] { ++loaded; });
     }
     void TearDown() override {
-        TablePreloader::SetPreload(nullptr);
     }
 
     // A cache that answers each table when the test says so.

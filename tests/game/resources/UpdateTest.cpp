@@ -78,7 +78,8 @@ public:
     fs::path Cache() const { return dir.Path() / "data/vercache"; }
 
     // Runs the start-up update in a world on the manual clock; the times OnDownLoadFinish was raised. The
-    // world stays until the next run or the end of the test, and the resource manager with it.
+    // world stays until the next run or the end of the test, and the resource manager with it: the next
+    // run is the next start of the game, which reads what the last one stored again.
     std::vector<double> RunUpdate(bool checkUpdate, double releaseAt = -1, int frames = 400) {
         worldHolder.reset();
         worldHolder = std::make_unique<engine::World>();
@@ -206,7 +207,6 @@ TEST_F(UpdateTest, AFileMarkedEarlierIsNotDownloadedUncheckedWithoutTheServersVi
     ASSERT_EQ(RunUpdate(true, -1, 100).size(), 1u);
     ASSERT_NE(Slurp(Cache() / "game-7.ver.txt").find("tables/a.txt|" + Hash("old") + "|3|17"), std::string::npos)
         << "marked for the next start";
-    ResmgrNative::DestroyInstance();
     engine::WebRequestManager::Instance().CloseIdleConnections();
 
     struct Case {
@@ -231,7 +231,6 @@ TEST_F(UpdateTest, AFileMarkedEarlierIsNotDownloadedUncheckedWithoutTheServersVi
         EXPECT_TRUE(log.Contains("no server figures to check"));
         EXPECT_TRUE(server.Requests("/game-7/tables/a.txt").size() == 1u) << "only the first start asked for it";
         server.Release();
-        ResmgrNative::DestroyInstance();
         engine::WebRequestManager::Instance().CloseIdleConnections();
     }
 }
@@ -393,7 +392,7 @@ TEST_F(UpdateTest, ADeliveredTableReplacesTheBuiltInOneForTheTableReader) {
     engine::World process;
     auto readValue = [&] {
         worldHolder.reset();
-        TextAssetManager::DestroyInstance(); // the text manager reads its sources again
+        TextAssetManager::Instance().UnloadAll(); // the text manager reads its sources again
         engine::World world;
         UpdateHelper::Instance(); // moves the resource manager on each frame
         TernGames::TablePreloader tables;
@@ -412,9 +411,6 @@ TEST_F(UpdateTest, ADeliveredTableReplacesTheBuiltInOneForTheTableReader) {
     engine::LogCapture log;
     EXPECT_EQ(readValue(), 3.f) << "a delivered copy that is gone leaves the built-in table";
     EXPECT_TRUE(log.Contains("Not Found Note in bundle"));
-
-    TernGames::TableParser::ResetLoaders();
-    TernGames::TablePreloader::SetPreload({});
 }
 
 } // namespace

@@ -25,7 +25,6 @@ protected:
     }
     void TearDown() override {
         engine::Log::RemoveListener(m_id);
-        GameLog::DebugLevel = 0;
     }
     std::vector<Line> lines;
     int m_id = 0;
