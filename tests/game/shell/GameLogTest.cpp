@@ -52,7 +52,7 @@ TEST_F(GameLogTest, EachLevelWritesOnlyBelowItsThresholdWithItsPrefixAndChannel)
         for (const Op& op : kOps) {
             SCOPED_TRACE(std::string(op.name) + " at level " + std::to_string(level));
             lines.clear();
-            GameLog::DebugLevel = level;
+            GameLog::SetDebugLevel(static_cast<EDebugLevel>(level));
             op.write("hello");
             if (level < op.threshold) {
                 ASSERT_EQ(lines.size(), 1u);
