@@ -65,8 +65,6 @@ protected:
     static constexpr double kFrame = 0.1; // game seconds a frame: a 5 s stall is 50 frames
 
     void SetUp() override {
-        savedVerCode = Const::VerCode;
-        Const::VerCode = "7";
         // Two levels down, so a name that climbs out of the data folder still lands where the walk looks.
         root = dir.Path() / "a" / "b";
         engine::Paths::SetResourceRoots({root / "builtin"});
@@ -99,7 +97,6 @@ protected:
     void TearDown() override {
         faults.Release();
         engine::WebRequestManager::Instance().CloseIdleConnections();
-        Const::VerCode = savedVerCode;
     }
 
     // One start of the game on the data folder: each world is a process, whose end clears every singleton,
@@ -285,7 +282,7 @@ protected:
     engine::test::TempFolder dir;
     fs::path root;
     FaultServer faults;
-    std::string savedVerCode;
+    ScopedVerCode verCode{"7"};
     std::mt19937 rng{kSeed};
     std::vector<std::string> game;
     std::map<std::string, std::string> server;              // path in the cache -> what the release holds

@@ -49,8 +49,6 @@ std::string Hash(const std::string& bytes) {
 class UpdateTest : public ::testing::Test {
 public:
     void SetUp() override {
-        savedVerCode = Const::VerCode;
-        Const::VerCode = "7";
         engine::Paths::SetResourceRoots({dir.Path() / "builtin"});
         engine::Paths::SetDataFolder(dir.Path() / "data");
         std::string group = "Ver:1|FileCount:1\ntables/a.txt|" + Hash("old") + "|3\n";
@@ -64,7 +62,6 @@ public:
         worldHolder.reset();
         server.Release();
         engine::WebRequestManager::Instance().CloseIdleConnections();
-        Const::VerCode = savedVerCode;
     }
     // The manifest describes `listed`; the server sends `served`.
     void ServeVersion2(const std::string& listed, const std::string& served, const std::string& extraLine = "") {
@@ -102,7 +99,7 @@ public:
     engine::test::TempFolder dir;
     FaultServer server;
     std::unique_ptr<engine::World> worldHolder;
-    std::string savedVerCode;
+    ScopedVerCode verCode{"7"};
     std::string newText;
 };
 
