@@ -83,7 +83,6 @@ protected:
         Chart("song02", "straight.txt");
     }
     void TearDown() override {
-        PointerTap::Release();
         steering.reset();
         app.reset();
         boot.reset(); // unhooks itself from the world

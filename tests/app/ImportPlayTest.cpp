@@ -106,7 +106,6 @@ TEST(ImportPlayTest, AnImportedSongPlaysFromItsCardToTheSettlement) {
         EXPECT_EQ(line["result"], "finished");
         EXPECT_EQ(line["revives"], 0);
         EXPECT_TRUE(TernGameRes::SoundAssetManager::Instance().LoadDIY()) << "its audio played from the import";
-        PointerTap::Release();
     }
     fs::remove_all(dir);
 }
@@ -172,7 +171,6 @@ TEST(ImportPlayTest, AnImportedSongsCardDeletesItOnTheSecondTap) {
         EXPECT_NE(first->Song()->SongId, imported.songId) << "the list no longer holds it";
         EXPECT_EQ(list->Data().size(), SongDataManager::Instance().GetAllItem().size()) << "listed once, not twice";
         EXPECT_TRUE(fs::exists(audio)) << "the player's own file stays";
-        PointerTap::Release();
     }
     fs::remove_all(dir);
 }
@@ -254,7 +252,6 @@ TEST(ImportPlayTest, DroppedAndScannedFilesBecomeCardsWithoutStoppingTheFrames) 
             auto song = std::dynamic_pointer_cast<SongData>(item.TableItem);
             EXPECT_FALSE(song && song->importing) << "no import card is left once the imports are in";
         }
-        PointerTap::Release();
     }
     ::unsetenv("XDG_MUSIC_DIR");
     fs::remove_all(dir);

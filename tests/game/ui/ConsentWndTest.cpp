@@ -29,7 +29,6 @@ protected:
     }
     void TearDown() override {
         if (ConsentWnd::Exist()) ConsentWnd::Instance()->Close();
-        PointerTap::Release();
         UiFixture::TearDown();
     }
     std::string Label(const char* name) {
