@@ -21,8 +21,6 @@ protected:
         preloader.OnLoadingTables.Add([this](int count) { progress.push_back(count); });
         preloader.OnLoadedAllTables.Add([this] { ++loaded; });
     }
-    void TearDown() override {
-    }
 
     // A cache that answers each table when the test says so.
     void UseScriptedCache() {

@@ -61,8 +61,6 @@ protected:
         PlatformCallMgr::Instance().SetPlatformCall(std::make_unique<RecordingPlatform>(&waits));
         GlobalFunc::SetDefaultOpenAdWaitTime(5);
     }
-    void TearDown() override {
-    }
     World world;
     std::vector<int> waits;
 };
