@@ -59,7 +59,8 @@ void ForgetHub() {
 // Installed services and clocks reach into the world that installed them, so they go with it.
 Hub& hub() {
     Hub& h = storage();
-    if (!h.onResetList.exchange(true)) engine::ResetList::Add(&ForgetHub);
+    if (!h.onResetList.load(std::memory_order_relaxed) && !h.onResetList.exchange(true))
+        engine::ResetList::Add(&ForgetHub);
     return h;
 }
 
