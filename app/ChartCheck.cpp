@@ -71,7 +71,12 @@ std::string& CheckProgram() {
 }
 } // namespace
 
-void SetChartCheckProgram(const std::string& path) { CheckProgram() = path; }
+ScopedChartCheckProgram::ScopedChartCheckProgram(const std::string& path) : m_previous(CheckProgram()) {
+    CheckProgram() = path;
+}
+ScopedChartCheckProgram::~ScopedChartCheckProgram() {
+    CheckProgram() = m_previous;
+}
 
 bool CheckChartInChildProcess(const std::string& chartText, float bpm, std::vector<int>& hits) {
     hits.clear();

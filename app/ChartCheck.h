@@ -12,5 +12,15 @@ bool CheckChartPlayable(const std::string& chartText, float bpm, std::vector<int
 // The same check in a child process of this binary (`simulate --json`), so it can run on a worker thread
 // while the game's own level managers stay untouched. The child reports at most the first two hits.
 bool CheckChartInChildProcess(const std::string& chartText, float bpm, std::vector<int>& hits);
-// The program the child runs; empty (the default) is this process's own binary.
-void SetChartCheckProgram(const std::string& path);
+// The child runs this process's own binary, or for one scope another program (tests, whose own binary is
+// no game): the one before comes back at its end. Worlds come and go inside it without touching it.
+class ScopedChartCheckProgram {
+public:
+    explicit ScopedChartCheckProgram(const std::string& path);
+    ~ScopedChartCheckProgram();
+    ScopedChartCheckProgram(const ScopedChartCheckProgram&) = delete;
+    ScopedChartCheckProgram& operator=(const ScopedChartCheckProgram&) = delete;
+
+private:
+    std::string m_previous;
+};

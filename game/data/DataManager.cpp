@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/core/Log.h"
+#include "engine/core/ResetList.h"
 #include "engine/core/World.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -147,6 +148,8 @@ bool DataManager::IsNoFirstGame() {
     std::optional<bool>& cached = noFirstGame();
     if (!cached) {
         cached = engine::Prefs().GetInt(kIsNoFirstGame, 0) > 0;
+        // Read from the world's profile, so it goes with the world.
+        engine::ResetList::Add(&DataManager::ForgetProcessState);
         engine::Prefs().SetInt(kIsNoFirstGame, engine::Device::LocalNow().DayOfYear());
     }
     return *cached;

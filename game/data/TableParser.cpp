@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/ResetList.h"
 #include "engine/files/Resources.h"
 #include "game/shell/GameLog.h"
 
@@ -28,14 +29,20 @@ Loaders& loaders() {
     return l;
 }
 
+// Installed loaders reach into the world that installed them, so they go with it.
+Loaders& installed() {
+    engine::ResetList::Add(&TableParser::ResetLoaders);
+    return loaders();
+}
+
 } // namespace
 
 void TableParser::SetTextAssetLoader(TextLoader loader) {
-    loaders().textAsset = loader ? std::move(loader) : TextLoader(LoadBuiltInTable);
+    installed().textAsset = loader ? std::move(loader) : TextLoader(LoadBuiltInTable);
 }
 
 void TableParser::SetResourceLoader(TextLoader loader) {
-    loaders().resource = loader ? std::move(loader) : TextLoader(LoadBuiltInResource);
+    installed().resource = loader ? std::move(loader) : TextLoader(LoadBuiltInResource);
 }
 
 void TableParser::ResetLoaders() {

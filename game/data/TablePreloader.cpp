@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/ResetList.h"
 #include "engine/core/World.h"
 #include "engine/files/Resources.h"
 #include "game/shell/GameLog.h"
@@ -32,6 +33,8 @@ double RealSeconds() {
 
 void TablePreloader::SetPreload(Preload p) {
     preload() = p ? std::move(p) : Preload(PreloadBuiltIn);
+    // An installed preload reaches into the world that installed it, so it goes with it.
+    engine::ResetList::Add([] { preload() = PreloadBuiltIn; });
 }
 
 std::vector<std::string> TablePreloader::ReadTableList() {

@@ -1,5 +1,6 @@
 #include "game/level/InputManager.h"
 
+#include "engine/core/ResetList.h"
 #include "engine/input/Input.h"
 #include "engine/device/Screen.h"
 
@@ -55,6 +56,11 @@ void EditorMoveCtrl::Move() {
 
 void InputManager::ResetLastPosition() {
     if (platformMoveCtrl) platformMoveCtrl->lastPosition = glm::vec3(0.f);
+}
+
+void InputManager::SetControllerKind(ControllerKind kind) {
+    s_kind = kind;
+    engine::ResetList::Add([] { s_kind = ControllerKind::Auto; });
 }
 
 void InputManager::ModifyInputState(const std::any& data) {

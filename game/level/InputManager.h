@@ -62,7 +62,8 @@ public:
     // Which controller Start makes: touch on phones, the mouse on a desktop. Headless runs pick by the
     // platform too; the simulator's scripted finger drives the touch controller.
     enum class ControllerKind { Auto, Touch, Mouse, None };
-    static void SetControllerKind(ControllerKind kind) { s_kind = kind; }
+    // Back to Auto with the last world (and after every test).
+    static void SetControllerKind(ControllerKind kind);
 
     void Start() override;
     void FixedUpdate() override;

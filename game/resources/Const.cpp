@@ -1,5 +1,6 @@
 #include "game/resources/Const.h"
 
+#include "engine/core/ResetList.h"
 #include "engine/files/Resources.h"
 #include "engine/net/Url.h"
 #include "game/shell/GameLog.h"
@@ -24,7 +25,20 @@ void Const::SetVerCode() {
         return;
     }
     const auto& v = json["VerCode"];
-    VerCode = v.is_string() ? v.get<std::string>() : v.dump();
+    SetVerCode(v.is_string() ? v.get<std::string>() : v.dump());
+}
+
+void Const::SetVerCode(std::string verCode) {
+    VerCode = std::move(verCode);
+    engine::ResetList::Add([] { VerCode.clear(); });
+}
+
+ScopedVerCode::ScopedVerCode(std::string verCode) : m_previous(std::move(Const::VerCode)) {
+    Const::VerCode = std::move(verCode);
+}
+
+ScopedVerCode::~ScopedVerCode() {
+    Const::VerCode = std::move(m_previous);
 }
 
 std::string Const::RemoteUrlSetting(bool ios) {

@@ -6,7 +6,9 @@ namespace TernGameRes {
 // Names of the content groups, folders and the version list.
 class Const {
 public:
-    static std::string VerCode; // "" until set; then the build's version label
+    // "" until set; then the build's version label, read from the resources of the world that set it, so
+    // it goes with the last world (and after every test).
+    static std::string VerCode;
     static inline const std::string AssetDirname = "ShippedFiles";
     static inline const std::string ResTables = "tables";
     static constexpr float WaitForTime = 10.0f;
@@ -20,9 +22,23 @@ public:
 
     // Reads "VerCode" of the built-in "LocalData/Config".
     static void SetVerCode();
+    static void SetVerCode(std::string verCode);
     // The content server setting of "LocalData/Config" ("ANDRemoteUrl"; "IOSRemoteUrl" on iOS), "" when
     // there is none.
     static std::string RemoteUrlSetting(bool ios = false);
+};
+
+// The version label set for one scope (tests): the one before comes back at its end; worlds come and go
+// inside it without touching it.
+class ScopedVerCode {
+public:
+    explicit ScopedVerCode(std::string verCode);
+    ~ScopedVerCode();
+    ScopedVerCode(const ScopedVerCode&) = delete;
+    ScopedVerCode& operator=(const ScopedVerCode&) = delete;
+
+private:
+    std::string m_previous;
 };
 
 } // namespace TernGameRes

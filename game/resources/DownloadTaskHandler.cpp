@@ -1,5 +1,6 @@
 #include "game/resources/DownloadTaskHandler.h"
 
+#include "engine/core/ResetList.h"
 #include "engine/files/Crypto.h"
 #include "engine/net/WebRequest.h"
 #include "game/resources/FileUtility.h"
@@ -43,9 +44,18 @@ std::optional<std::uint64_t> RangeStart(const std::string& contentRange) {
 }
 } // namespace
 
-std::function<double()> DownloadTaskHandler::Now = [] {
+namespace {
+double SecondsSinceStart() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count();
-};
+}
+} // namespace
+
+std::function<double()> DownloadTaskHandler::Now = SecondsSinceStart;
+
+void DownloadTaskHandler::SetClock(std::function<double()> clock) {
+    Now = clock ? std::move(clock) : std::function<double()>(SecondsSinceStart);
+    engine::ResetList::Add([] { Now = SecondsSinceStart; });
+}
 
 DownloadTaskHandler::DownloadTaskHandler(std::string path, engine::WebRequest* request)
     : mPath(std::move(path)), www(request), m_buffer(kReceiveBufferSize) {

@@ -63,8 +63,10 @@ public:
 
     std::string TempPath() const { return mPath + ".temp"; }
 
-    // Seconds since the app started; tests set a manual clock.
+    // Seconds since the app started; tests set a manual clock, which goes with the last world (and after
+    // every test).
     static std::function<double()> Now;
+    static void SetClock(std::function<double()> clock);
 
 private:
     bool CheckResponse();

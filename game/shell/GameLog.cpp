@@ -3,10 +3,22 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/ResetList.h"
 
 namespace TernGameLibs {
 
 int GameLog::DebugLevel = 0;
+
+namespace {
+void ResetDebugLevel() {
+    GameLog::DebugLevel = 0;
+}
+} // namespace
+
+void GameLog::SetDebugLevel(EDebugLevel level) {
+    DebugLevel = static_cast<int>(level);
+    engine::ResetList::Add(&ResetDebugLevel);
+}
 
 void GameLog::Debug(std::string_view message) {
     if (DebugLevel < 2) engine::Log::Info("[DEBUG]--" + std::string(message));

@@ -13,7 +13,8 @@ class GameLog {
 public:
     static int DebugLevel; // 0 at process start: everything is written until start-up sets it
 
-    static void SetDebugLevel(EDebugLevel level) { DebugLevel = static_cast<int>(level); }
+    // The level goes back to 0 with the last world (and after every test).
+    static void SetDebugLevel(EDebugLevel level);
 
     static void Debug(std::string_view message);
     static void Info(std::string_view message);

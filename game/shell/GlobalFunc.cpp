@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "engine/core/Log.h"
+#include "engine/core/ResetList.h"
 #include "engine/files/Paths.h"
 #include "game/shell/NativeBridge.h"
 #include "game/shell/PlatformCallMgr.h"
@@ -16,10 +17,21 @@ using TernGameLibs::GameLog;
 namespace {
 const auto g_processStart = std::chrono::steady_clock::now();
 std::string g_appUrl;
+
+void ResetProcessState() {
+    GlobalFunc::DefaultOpenAdWaitTime = 0;
+    GlobalFunc::setOpenAdWaitTimeTimeEvent.reset();
+    g_appUrl.clear();
+}
 } // namespace
 
 int GlobalFunc::DefaultOpenAdWaitTime = 0;
 std::shared_ptr<TernGameLibs::TimeEvent> GlobalFunc::setOpenAdWaitTimeTimeEvent;
+
+void GlobalFunc::SetDefaultOpenAdWaitTime(int seconds) {
+    DefaultOpenAdWaitTime = seconds;
+    engine::ResetList::Add(&ResetProcessState);
+}
 
 void GlobalFunc::SetOpenAdWaitTime(int seconds, bool autoBack) {
     GameLog::Debug("[SetOpenAdWaitTime]{0}", seconds);
@@ -35,6 +47,7 @@ void GlobalFunc::SetOpenAdWaitTime(int seconds, bool autoBack) {
         static_cast<float>(seconds), engine::Action([] { SetOpenAdWaitTime(DefaultOpenAdWaitTime, false); }),
         1, 1.f);
     timer->AddTimeEvent(setOpenAdWaitTimeTimeEvent);
+    engine::ResetList::Add(&ResetProcessState);
 }
 
 void GlobalFunc::GetPerMissionScanning() {
@@ -68,6 +81,7 @@ std::string GlobalFunc::GetAppUrl() {
 
 void GlobalFunc::SetAppUrl(std::string url) {
     g_appUrl = std::move(url);
+    engine::ResetList::Add(&ResetProcessState);
 }
 
 int32_t GlobalFunc::GetDIYSongId(std::string_view name) {

@@ -16,6 +16,8 @@ class GlobalFunc {
 public:
     static int DefaultOpenAdWaitTime; // seconds; start-up sets it from the configuration
     static std::shared_ptr<TernGameLibs::TimeEvent> setOpenAdWaitTimeTimeEvent; // pending restore, or none
+    // The default, the pending restore and the app link go with the last world (and after every test).
+    static void SetDefaultOpenAdWaitTime(int seconds);
 
     // Shows window T when it exists, else opens it, then calls onOpen. T offers static Exist() and
     // Instance() (returning T*), and Show() and Open() on the instance.

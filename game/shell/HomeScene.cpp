@@ -96,7 +96,7 @@ void HomeScene::OnCreate() {
     Utils::DeviceLevel(); // logs the level
     GetWorld().SetTargetFrameRate(targetFrameRate);
     if (config) {
-        TernGames::GlobalFunc::DefaultOpenAdWaitTime = config->DefaultOpenAdWaitTime;
+        TernGames::GlobalFunc::SetDefaultOpenAdWaitTime(config->DefaultOpenAdWaitTime);
         services.SetVerCode(config->VerCode);
         ResGroup = {"game-" + config->VerCode, "resources"};
         const bool ios = engine::Device::Platform() == "iOS";

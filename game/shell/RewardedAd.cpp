@@ -1,5 +1,6 @@
 #include "game/shell/RewardedAd.h"
 
+#include "engine/core/ResetList.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/shell/GameLog.h"
 
@@ -50,6 +51,8 @@ IRewardedAd& RewardedAds::Current() {
 
 void RewardedAds::Install(std::shared_ptr<IRewardedAd> service) {
     Installed() = std::move(service);
+    // An installed service goes with the last world (and after every test); the local one serves again.
+    engine::ResetList::Add([] { Installed().reset(); });
 }
 
 } // namespace TernGameLibs

@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/Mp3Decoder.h"
+#include "engine/core/ResetList.h"
 #include "engine/files/Resources.h"
 #include "game/shell/GameLog.h"
 
@@ -19,6 +20,16 @@ struct State {
 State& state() {
     static State s;
     return s;
+}
+
+void ResetState() {
+    state() = State{};
+}
+
+// Installed hooks reach into the world that installed them, and cached clips were decoded for its device.
+State& changed() {
+    engine::ResetList::Add(&ResetState);
+    return state();
 }
 
 // The sound asset manager's folders, in its lookup order.
@@ -37,11 +48,11 @@ std::shared_ptr<const engine::AudioClip> SoundClipLoader::LoadDIY() {
 }
 
 void SoundClipLoader::SetLoader(Loader loader) {
-    state().loader = std::move(loader);
+    changed().loader = std::move(loader);
 }
 
 void SoundClipLoader::SetDIYSource(DIYSource source) {
-    state().diy = std::move(source);
+    changed().diy = std::move(source);
 }
 
 void SoundClipLoader::ClearCache() {
@@ -49,8 +60,8 @@ void SoundClipLoader::ClearCache() {
 }
 
 std::shared_ptr<const engine::AudioClip> SoundClipLoader::LoadBuiltIn(const std::string& name) {
-    auto& cache = state().cache;
-    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    if (auto it = state().cache.find(name); it != state().cache.end()) return it->second;
+    auto& cache = changed().cache;
     std::shared_ptr<const engine::AudioClip> clip;
     for (const char* folder : kFolders) {
         if (auto path = engine::Resources::FindFile(std::string(folder) + name)) {

@@ -1,5 +1,6 @@
 #include "game/shell/StartUpServices.h"
 
+#include "engine/core/ResetList.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/shell/HomeScene.h"
 
@@ -19,6 +20,8 @@ StartUpServices& StartUpServices::Current() {
 
 void StartUpServices::Install(std::shared_ptr<StartUpServices> services) {
     current() = services ? std::move(services) : std::make_shared<StartUpServices>();
+    // Installed services go with the last world (and after every test).
+    engine::ResetList::Add([] { current() = std::make_shared<StartUpServices>(); });
 }
 
 void StartUpServices::SetVerCode(const std::string&) {}

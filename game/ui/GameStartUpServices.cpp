@@ -45,7 +45,7 @@ void GameStartUpServices::RegisterComponents() {
 }
 
 void GameStartUpServices::SetVerCode(const std::string& verCode) {
-    TernGameRes::Const::VerCode = verCode;
+    TernGameRes::Const::SetVerCode(verCode);
 }
 
 void GameStartUpServices::BeginUpdate(const std::string& remoteUrl, const std::vector<std::string>& resGroup,

@@ -1,5 +1,6 @@
 #include "game/ui/MusicCtrl.h"
 
+#include "engine/core/ResetList.h"
 #include "engine/core/World.h"
 #include "game/data/SongData.h"
 #include "game/data/UILocalization.h"
@@ -23,6 +24,16 @@ MusicCtrl::Fetch& MusicCtrl::SoundFetchHook() {
 MusicCtrl::Fetch& MusicCtrl::NoteFetchHook() {
     static Fetch fetch;
     return fetch;
+}
+
+void MusicCtrl::SetSoundFetch(Fetch fetch) {
+    SoundFetchHook() = std::move(fetch);
+    engine::ResetList::Add([] { SoundFetchHook() = {}; });
+}
+
+void MusicCtrl::SetNoteFetch(Fetch fetch) {
+    NoteFetchHook() = std::move(fetch);
+    engine::ResetList::Add([] { NoteFetchHook() = {}; });
 }
 
 void MusicCtrl::FetchSound(const std::vector<std::string>& names, LoadCallback onLoad,

@@ -50,8 +50,9 @@ public:
     static void Overtake() { ++s_request; }
     static uint64_t LatestRequest() { return s_request; }
 
-    static void SetSoundFetch(Fetch fetch) { SoundFetchHook() = std::move(fetch); }
-    static void SetNoteFetch(Fetch fetch) { NoteFetchHook() = std::move(fetch); }
+    // Both go with the last world (and after every test).
+    static void SetSoundFetch(Fetch fetch);
+    static void SetNoteFetch(Fetch fetch);
 
 private:
     MusicCtrl() = default;

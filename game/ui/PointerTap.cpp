@@ -1,6 +1,7 @@
 #include "game/ui/PointerTap.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/ResetList.h"
 #include "engine/input/Input.h"
 #include "engine/ui/RectTransform.h"
 
@@ -19,6 +20,8 @@ bool PointerTap::Press(engine::GameObject* go) {
     if (s_pressed) Release();
     engine::Input::InjectPointer(engine::PointerEvent::Kind::Down, engine::Input::kTouchBase + kPointerId, *at);
     s_pressed = at;
+    // A press still held goes with the world it was made in (and with the test).
+    engine::ResetList::Add([] { s_pressed.reset(); });
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ResetList.h"
 #include "engine/core/World.h"
 #include "engine/device/Screen.h"
 #include "engine/ui/RectTransform.h"
@@ -66,6 +67,11 @@ bool UIResourceBar::Initialize() {
     CheckPlateform();
     UpdateCoin();
     return UIItem::Initialize();
+}
+
+void UIResourceBar::SetOpenCheatConsole(engine::Action open) {
+    openCheatConsole = std::move(open);
+    engine::ResetList::Add([] { openCheatConsole = nullptr; });
 }
 
 void UIResourceBar::CheckPlateform() {

@@ -38,6 +38,8 @@ public:
 
     // Opens the cheat console; the console window hooks itself in here.
     static inline engine::Action openCheatConsole;
+    // Goes with the last world (and after every test).
+    static void SetOpenCheatConsole(engine::Action open);
 
     int CheatNum() const { return cheatNum; }
 

@@ -25,7 +25,6 @@
 #include "game/resources/SoundAssetManager.h"
 #include "game/shell/GameLog.h"
 #include "game/ui/ConsentWnd.h"
-#include "game/ui/PointerTap.h"
 #include "game/ui/PrepareWnd.h"
 #include "game/ui/SongListWnd.h"
 #include "game/ui/WindowManager.h"
@@ -49,8 +48,6 @@ protected:
         engine::Screen::Set(1080, 1920, 160.f);
     }
     void TearDown() override {
-        PointerTap::Release();
-        TernGameLibs::GameLog::DebugLevel = 0;
         fs::remove_all(dir);
     }
     // One start of the game: autoplay plays `songs` songs answering the consent question with `allow`. With

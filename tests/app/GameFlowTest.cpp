@@ -83,13 +83,10 @@ protected:
         Chart("song02", "straight.txt");
     }
     void TearDown() override {
-        PointerTap::Release();
         steering.reset();
         app.reset();
         boot.reset(); // unhooks itself from the world
         world.reset();
-        TernGameRes::SoundAssetManager::Instance().SetRemoteFetch({});
-        TernGameLibs::GameLog::DebugLevel = 0;
     }
 
     // Serves a fixture as a song's chart.

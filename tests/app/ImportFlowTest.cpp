@@ -146,7 +146,7 @@ TEST_F(ImportFlowTest, TheCommandStoresSongsAndRefusesTheRestLeavingNothing) {
 TEST_F(ImportFlowTest, TheChildProcessCheckAgreesWithTheInProcessOne) {
     const std::string program = std::string(TT_BINARY_DIR) + "/app/tempotrail";
     if (!fs::exists(program)) GTEST_SKIP() << "the game binary is not built";
-    SetChartCheckProgram(program);
+    ScopedChartCheckProgram useProgram(program);
     for (const char* fixture : {"mixed.txt", "far_lane_change.txt"}) {
         auto text = engine::ReadFile(std::string(TT_FIXTURES_DIR) + "/level/" + fixture);
         ASSERT_TRUE(text);
@@ -158,7 +158,6 @@ TEST_F(ImportFlowTest, TheChildProcessCheckAgreesWithTheInProcessOne) {
     }
     std::vector<int> hits;
     EXPECT_FALSE(CheckChartInChildProcess("not a chart", 120.f, hits));
-    SetChartCheckProgram("");
 }
 
 } // namespace

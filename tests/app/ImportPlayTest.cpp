@@ -106,9 +106,7 @@ TEST(ImportPlayTest, AnImportedSongPlaysFromItsCardToTheSettlement) {
         EXPECT_EQ(line["result"], "finished");
         EXPECT_EQ(line["revives"], 0);
         EXPECT_TRUE(TernGameRes::SoundAssetManager::Instance().LoadDIY()) << "its audio played from the import";
-        PointerTap::Release();
     }
-    TernGameLibs::GameLog::DebugLevel = 0;
     fs::remove_all(dir);
 }
 
@@ -173,9 +171,7 @@ TEST(ImportPlayTest, AnImportedSongsCardDeletesItOnTheSecondTap) {
         EXPECT_NE(first->Song()->SongId, imported.songId) << "the list no longer holds it";
         EXPECT_EQ(list->Data().size(), SongDataManager::Instance().GetAllItem().size()) << "listed once, not twice";
         EXPECT_TRUE(fs::exists(audio)) << "the player's own file stays";
-        PointerTap::Release();
     }
-    TernGameLibs::GameLog::DebugLevel = 0;
     fs::remove_all(dir);
 }
 
@@ -184,7 +180,7 @@ TEST(ImportPlayTest, AnImportedSongsCardDeletesItOnTheSecondTap) {
 TEST(ImportPlayTest, DroppedAndScannedFilesBecomeCardsWithoutStoppingTheFrames) {
     const std::string program = std::string(TT_BINARY_DIR) + "/app/tempotrail";
     if (!fs::exists(program)) GTEST_SKIP() << "the game binary is not built";
-    SetChartCheckProgram(program);
+    ScopedChartCheckProgram useProgram(program);
     engine::Paths::SetResourceRoots({std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated",
              std::string(TT_BINARY_DIR) + "/songs"});
     const fs::path dir = fs::temp_directory_path() / ("tt_importbg_" + std::to_string(::getpid()));
@@ -256,12 +252,8 @@ TEST(ImportPlayTest, DroppedAndScannedFilesBecomeCardsWithoutStoppingTheFrames) 
             auto song = std::dynamic_pointer_cast<SongData>(item.TableItem);
             EXPECT_FALSE(song && song->importing) << "no import card is left once the imports are in";
         }
-        PointerTap::Release();
     }
-    TernGames::DataHooks::SetMusicBridge({});
     ::unsetenv("XDG_MUSIC_DIR");
-    SetChartCheckProgram("");
-    TernGameLibs::GameLog::DebugLevel = 0;
     fs::remove_all(dir);
 }
 

@@ -32,10 +32,6 @@ protected:
              std::string(TT_BINARY_DIR) + "/songs"});
         TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
     }
-    void TearDown() override {
-        TernGameLibs::GameLog::DebugLevel = 0;
-    }
-
     struct Run {
         bool finished = false;
         bool failed = false;

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/ResetList.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -71,8 +72,9 @@ void OnClick(engine::GameObject* go, engine::Delegate<void(engine::ui::PointerEv
 void CheatWnd2::Install() {
     engine::ComponentRegistry::Register<CheatScrollView>("CheatScrollView");
     engine::ComponentRegistry::Register<CheatItem>("CheatItem");
-    UIResourceBar::openCheatConsole = engine::Action([] { GlobalFunc::OpenWnd<CheatWnd2>(); });
+    UIResourceBar::SetOpenCheatConsole(engine::Action([] { GlobalFunc::OpenWnd<CheatWnd2>(); }));
     HasChannelRow = [](int id) { return ChannelDataManager::Instance().ContainsItem(id); };
+    engine::ResetList::Add([] { HasChannelRow = nullptr; });
 }
 
 CheatWnd2::Plan CheatWnd2::Interpret(const std::string& text) {

@@ -210,7 +210,6 @@ TEST_F(AnalyticDataHelperTest, TheRemoteSwitchRoutineWaitsForTheAnswer) {
     Frame(2);
     EXPECT_EQ(prefs->GetInt(AnalyticDataHelper::kStateKey), 0);
     EXPECT_TRUE(AnalyticDataHelper::OpenTrack) << "takes effect at the next start";
-    AnalyticDataHelper::SetDeploymentSettings(std::nullopt);
 }
 
 TEST_F(AnalyticDataHelperTest, PageShowsAndButtonClicksCarryTheirPageAndSong) {

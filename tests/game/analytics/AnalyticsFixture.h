@@ -11,6 +11,7 @@
 #include "game/data/DataHooks.h"
 #include "game/data/DataManager.h"
 #include "game/shell/GameLog.h"
+#include "tests/support/Restart.h"
 
 // A world over an in-memory profile, the services recording in memory, a fixed device and a hand-moved
 // monotonic clock. Start() begins a new "process" over the same profile.
@@ -28,16 +29,10 @@ protected:
     }
     void TearDown() override {
         world.reset();
-        TernGames::AnalyticServices::Reset();
-        TernGames::AnalyticDataHelper::ResetProcessState();
-        TernGameLibs::GameLog::DebugLevel = 0;
     }
     // A fresh process over the same profile: new world, services and per-process state.
     void NewProcess() {
-        world.reset();
-        TernGames::AnalyticServices::Reset();
-        TernGames::AnalyticDataHelper::ResetProcessState();
-        TernGames::DataManager::ForgetProcessState();
+        if (world) tt::test::EndProcess(world);
         recorder = &TernGames::AnalyticServices::UseRecorder();
         TernGames::AnalyticServices::SetMonotonicClock([this] { return clock; });
         TernGames::AnalyticServices::SetUtcClock([] { return std::int64_t{1772874303042}; });

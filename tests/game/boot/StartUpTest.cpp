@@ -92,11 +92,6 @@ protected:
             return std::nullopt;
         });
     }
-    void TearDown() override {
-        StartUpServices::Install(nullptr);
-        TernGameLibs::GameLog::DebugLevel = 0;
-        TernGames::GlobalFunc::DefaultOpenAdWaitTime = 0;
-    }
     void LoadStartUp() {
         world.LoadSceneAsync(HomeScene::kSceneName);
         world.RunFrames(1);
@@ -141,7 +136,6 @@ TEST_F(StartUpTest, AMissingOrBrokenConfigurationStartsOnBuiltInContentOnly) {
     const std::optional<std::string> configs[] = {std::nullopt, "{ not json", "[1, 2]", R"({"ANDRemoteUrl": "x"})"};
     for (const auto& config : configs) {
         SCOPED_TRACE(config.value_or("(missing)"));
-        TearDown();
         SetUp();
         if (config)
             texts["LocalData/Config"] = *config;

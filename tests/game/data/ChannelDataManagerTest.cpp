@@ -24,14 +24,14 @@ class ChannelDataManagerTest : public DataTestEnv {
 protected:
     void SetUp() override {
         DataTestEnv::SetUp();
-        TernGames::DataHooks::SetLanguage(nullptr);
         engine::Device::SetAppVersion("1.0");
         tables["Channel"] = Table({{1, "Direct", "0.7", "0"}, {2, "Store", "0.3", "0.5"}});
         NewProcess();
     }
     // A later start: the manager and its once-per-process check begin again; the profile stays.
     void NewProcess() {
-        engine::ResetList::ClearAll();
+        Restart();
+        TernGames::DataHooks::SetLanguage(nullptr); // the language manager's own answer
         draws = 0;
         ChannelDataManager::Instance().SetRandomSource([this] {
             ++draws;

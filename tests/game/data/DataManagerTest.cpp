@@ -69,7 +69,7 @@ TEST_F(DataManagerTest, FirstGameFlagHoldsForTheWholeFirstProcess) {
     EXPECT_EQ(prefs->GetInt("is_first_game", 0), 34);
     EXPECT_FALSE(DataManager::IsNoFirstGame()) << "cached for the process";
 
-    DataManager::ForgetProcessState(); // a second process over the same store
+    Restart(); // a second process over the same store
     EXPECT_TRUE(DataManager::IsNoFirstGame());
     EXPECT_TRUE(DataManager::IsNoFirstGame());
 }

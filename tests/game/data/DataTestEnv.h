@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
-#include "engine/core/ResetList.h"
 #include "engine/prefs/ScopedPrefs.h"
 #include "game/data/ActorDataManager.h"
 #include "game/data/DataHooks.h"
@@ -16,30 +15,30 @@
 #include "game/data/SongDataManager.h"
 #include "game/data/TableParser.h"
 #include "game/data/UIConstDataManger.h"
+#include "tests/support/Restart.h"
 
 // A fresh profile, table texts served from memory, fresh managers and default hooks for every test.
 class DataTestEnv : public ::testing::Test {
 protected:
     void SetUp() override {
+        InstallHooks();
+    }
+
+    // A new start within the test: the managers read their tables again (every singleton and hook is
+    // cleared, as at a process's end); the test's table source and language hook come back.
+    void Restart() {
+        tt::test::EndProcess();
+        InstallHooks();
+    }
+
+    // What each start of the test's process installs.
+    virtual void InstallHooks() {
         TernGames::TableParser::SetTextAssetLoader(
             [this](const std::string& name) -> std::optional<std::string> {
                 auto it = tables.find(name);
                 if (it == tables.end()) return std::nullopt;
                 return it->second;
             });
-        TernGames::DataHooks::SetLanguage([this] { return language; });
-        TernGames::DataManager::ForgetProcessState();
-    }
-
-    void TearDown() override {
-        TernGames::TableParser::ResetLoaders();
-        TernGames::DataManager::ForgetProcessState();
-    }
-
-    // A new start within the test: the managers read their tables again (the reset list clears every
-    // singleton and hook, as a new world does); the test's language hook comes back.
-    void Restart() {
-        engine::ResetList::ClearAll();
         TernGames::DataHooks::SetLanguage([this] { return language; });
     }
 

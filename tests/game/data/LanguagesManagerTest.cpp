@@ -27,14 +27,17 @@ class LanguagesManagerTest : public DataTestEnv {
 protected:
     void SetUp() override {
         DataTestEnv::SetUp();
+        resources["Tables/Languages"] = kTable;
+        engine::Device::SetSystemLanguage("English");
+    }
+    void InstallHooks() override {
+        DataTestEnv::InstallHooks();
         TernGames::TableParser::SetResourceLoader(
             [this](const std::string& path) -> std::optional<std::string> {
                 auto it = resources.find(path);
                 if (it == resources.end()) return std::nullopt;
                 return it->second;
             });
-        resources["Tables/Languages"] = kTable;
-        engine::Device::SetSystemLanguage("English");
     }
     LanguagesManager& M() { return LanguagesManager::Instance(); }
 

@@ -57,7 +57,6 @@ protected:
             return it->second;
         });
     }
-    void TearDown() override { TableParser::ResetLoaders(); }
 
     static TableRecords<Row> Values(std::string_view text) {
         auto result = TableParser::ParseValue<Row>(text, 0);

@@ -21,9 +21,6 @@ protected:
         preloader.OnLoadingTables.Add([this](int count) { progress.push_back(count); });
         preloader.OnLoadedAllTables.Add([this] { ++loaded; });
     }
-    void TearDown() override {
-        TablePreloader::SetPreload(nullptr);
-    }
 
     // A cache that answers each table when the test says so.
     void UseScriptedCache() {

@@ -29,7 +29,6 @@ protected:
         gm->SetHost(nullptr);
         boot.reset();
         world.reset();
-        TernGameLibs::GameLog::DebugLevel = 0;
     }
 
     std::shared_ptr<TernGames::SongData> UseSong(float bpm) {

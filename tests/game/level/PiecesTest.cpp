@@ -143,7 +143,6 @@ TEST_F(SteeringTest, TheMouseControllerIgnoresAJumpLongerThanASixthOfTheScreenSq
     engine::Input::InjectPointer(engine::PointerEvent::Kind::Move, 0, {208 + 500, 100}); // 500^2 > 1080^2/6
     world->RunFrames(1);
     EXPECT_NEAR(total, 0.1f, 1e-5);
-    TernGameLibs::InputManager::SetControllerKind(TernGameLibs::InputManager::ControllerKind::Auto);
 }
 
 } // namespace

@@ -28,10 +28,6 @@ protected:
         engine::Paths::SetResourceRoots(
             {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated"});
     }
-    void TearDown() override {
-        TernGameLibs::SoundClipLoader::SetLoader({});
-        TernGameLibs::SoundClipLoader::SetDIYSource({});
-    }
     engine::NullAudioDevice device;
     engine::ScopedAudioDevice useDevice{device};
 };
@@ -157,7 +153,6 @@ TEST_F(AssetManagerTest, ASoundIsOnTheDeviceWhenBuiltInAndIsPrefetchedOnlyWhenNo
     // No content update ran: only the built-in folders know what is on the device.
     engine::test::TempFolder data;
     engine::Paths::SetDataFolder(data.Path());
-    ResmgrNative::DestroyInstance();
     auto& sounds = SoundAssetManager::Instance();
     std::vector<std::string> asked;
     sounds.SetRemoteFetch([&](const std::string& path, const std::string&, ProgressCallback,
@@ -185,7 +180,6 @@ TEST_F(AssetManagerTest, ASoundIsOnTheDeviceWhenBuiltInAndIsPrefetchedOnlyWhenNo
             EXPECT_EQ(asked[0].rfind("sounds/", 0), 0u) << asked[0];
         }
     }
-    ResmgrNative::DestroyInstance();
 }
 
 } // namespace

@@ -35,12 +35,11 @@ std::string Pattern(size_t n) {
 class DownTaskRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DownloadTaskHandler::Now = [this] { return now; };
+        DownloadTaskHandler::SetClock([this] { return now; });
         body = Pattern(100000);
         server.Serve("/res/file.bin", body);
     }
     void TearDown() override {
-        DownloadTaskHandler::Now = [] { return 0.0; };
         server.Release();
         engine::WebRequestManager::Instance().CloseIdleConnections();
     }

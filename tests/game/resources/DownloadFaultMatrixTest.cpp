@@ -65,14 +65,10 @@ protected:
     static constexpr double kFrame = 0.1; // game seconds a frame: a 5 s stall is 50 frames
 
     void SetUp() override {
-        savedVerCode = Const::VerCode;
-        Const::VerCode = "7";
-        TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
         // Two levels down, so a name that climbs out of the data folder still lands where the walk looks.
         root = dir.Path() / "a" / "b";
         engine::Paths::SetResourceRoots({root / "builtin"});
         engine::Paths::SetDataFolder(root / "data");
-        ResmgrNative::DestroyInstance();
 
         for (int i = 0; i < 5; ++i) game.push_back("tables/t" + std::to_string(i) + ".txt");
         // The build ships every table and the first chart; the second chart is only ever on the server.
@@ -99,11 +95,15 @@ protected:
             if (entry.is_regular_file()) builtin[entry.path()] = *Slurp(entry.path());
     }
     void TearDown() override {
-        ResmgrNative::DestroyInstance();
         faults.Release();
         engine::WebRequestManager::Instance().CloseIdleConnections();
-        Const::VerCode = savedVerCode;
-        TernGameLibs::GameLog::DebugLevel = 0;
+    }
+
+    // One start of the game on the data folder: each world is a process, whose end clears every singleton,
+    // so the resource manager reads what is stored again; what the start-up sets comes first.
+    static void StartUp() {
+        TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
+        ResmgrNative::Instance().lowSpeedSeconds = 1;
     }
 
     fs::path Shipped() const { return root / "builtin/ShippedFiles"; }
@@ -282,7 +282,7 @@ protected:
     engine::test::TempFolder dir;
     fs::path root;
     FaultServer faults;
-    std::string savedVerCode;
+    ScopedVerCode verCode{"7"};
     std::mt19937 rng{kSeed};
     std::vector<std::string> game;
     std::map<std::string, std::string> server;              // path in the cache -> what the release holds
@@ -312,10 +312,9 @@ TEST_F(DownloadFaultMatrixTest, AHundredUpdatesAgainstAFaultyServerNeverInstallA
             small.rlim_cur = std::uniform_int_distribution<rlim_t>(200, 20000)(rng);
             ::setrlimit(RLIMIT_FSIZE, &small);
         }
-        ResmgrNative::DestroyInstance();
-        ResmgrNative::Instance().lowSpeedSeconds = 1;
         {
             engine::World world;
+            StartUp();
             auto* helper = UpdateHelper::Instance();
             std::vector<double> finished;
             helper->OnDownLoadFinish.push_back([&] { finished.push_back(world.Time().time); });
@@ -350,13 +349,13 @@ TEST_F(DownloadFaultMatrixTest, AHundredUpdatesAgainstAFaultyServerNeverInstallA
                 EXPECT_TRUE(DeviceCopies().count(path)) << path << ": the old copy is kept";
         }
         faults.Release();
-        ResmgrNative::DestroyInstance();
         engine::WebRequestManager::Instance().CloseIdleConnections();
         CheckDisk(when);
 
         // What the next start finds: the stored copy read back, without the server.
         {
             engine::World world;
+            StartUp();
             bool ready = false;
             ResmgrNative::Instance().BeginInit("", [&](const std::optional<std::string>&) { ready = true; },
                                                {"game-7", "resources"}, 5, false);
@@ -369,7 +368,6 @@ TEST_F(DownloadFaultMatrixTest, AHundredUpdatesAgainstAFaultyServerNeverInstallA
             CheckView(when + ", read back");
             copies = DeviceCopies();
         }
-        ResmgrNative::DestroyInstance();
         if (HasFatalFailure()) break;
     }
     std::signal(SIGXFSZ, oldHandler);

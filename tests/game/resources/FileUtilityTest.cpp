@@ -43,14 +43,12 @@ TEST(BuildUtilsTest, VersionsCompareByThreeParts) {
 }
 
 TEST(ConstTest, NamesFollowTheVersionCode) {
-    std::string saved = Const::VerCode;
-    Const::VerCode = "7";
+    ScopedVerCode verCode("7");
     EXPECT_EQ(Const::RES_VER(), "-7");
     EXPECT_EQ(Const::RES_GROUP(), "game-7");
     EXPECT_EQ(Const::FILE_VERSION(), "allver-7.ver.txt");
     Const::VerCode = "{0}%s";
     EXPECT_EQ(Const::FILE_VERSION(), "allver-{0}%s.ver.txt");
-    Const::VerCode = saved;
 }
 
 TEST_F(FileUtilityTest, PathConversions) {

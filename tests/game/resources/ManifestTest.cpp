@@ -37,13 +37,10 @@ std::string Hash(const std::string& bytes) {
 class ManifestTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedVerCode = Const::VerCode;
-        Const::VerCode = "7";
         engine::Paths::SetResourceRoots({dir.Path() / "builtin"});
         engine::Paths::SetDataFolder(dir.Path() / "data");
     }
     void TearDown() override {
-        Const::VerCode = savedVerCode;
         engine::WebRequestManager::Instance().CloseIdleConnections();
     }
 
@@ -70,7 +67,7 @@ protected:
     }
 
     engine::test::TempFolder dir;
-    std::string savedVerCode;
+    ScopedVerCode verCode{"7"};
     tt::test::FaultServer server;
 };
 

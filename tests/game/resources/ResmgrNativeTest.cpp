@@ -39,8 +39,6 @@ std::string Hash(const std::string& bytes) {
 class ResmgrNativeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedVerCode = Const::VerCode;
-        Const::VerCode = "7";
         engine::Paths::SetResourceRoots({dir.Path() / "builtin"});
         engine::Paths::SetDataFolder(dir.Path() / "data");
         NewStart();
@@ -50,7 +48,6 @@ protected:
         start.reset();
         server.Release();
         engine::WebRequestManager::Instance().CloseIdleConnections();
-        Const::VerCode = savedVerCode;
     }
     // A new start: the manager is made again in the next world.
     void NewStart() {
@@ -75,7 +72,7 @@ protected:
 
     engine::test::TempFolder dir;
     FaultServer server;
-    std::string savedVerCode;
+    ScopedVerCode verCode{"7"};
     double now = 0;
     std::unique_ptr<engine::World> start;
 };

@@ -49,8 +49,6 @@ std::string Hash(const std::string& bytes) {
 class UpdateTest : public ::testing::Test {
 public:
     void SetUp() override {
-        savedVerCode = Const::VerCode;
-        Const::VerCode = "7";
         engine::Paths::SetResourceRoots({dir.Path() / "builtin"});
         engine::Paths::SetDataFolder(dir.Path() / "data");
         std::string group = "Ver:1|FileCount:1\ntables/a.txt|" + Hash("old") + "|3\n";
@@ -64,7 +62,6 @@ public:
         worldHolder.reset();
         server.Release();
         engine::WebRequestManager::Instance().CloseIdleConnections();
-        Const::VerCode = savedVerCode;
     }
     // The manifest describes `listed`; the server sends `served`.
     void ServeVersion2(const std::string& listed, const std::string& served, const std::string& extraLine = "") {
@@ -78,7 +75,8 @@ public:
     fs::path Cache() const { return dir.Path() / "data/vercache"; }
 
     // Runs the start-up update in a world on the manual clock; the times OnDownLoadFinish was raised. The
-    // world stays until the next run or the end of the test, and the resource manager with it.
+    // world stays until the next run or the end of the test, and the resource manager with it: the next
+    // run is the next start of the game, which reads what the last one stored again.
     std::vector<double> RunUpdate(bool checkUpdate, double releaseAt = -1, int frames = 400) {
         worldHolder.reset();
         worldHolder = std::make_unique<engine::World>();
@@ -101,7 +99,7 @@ public:
     engine::test::TempFolder dir;
     FaultServer server;
     std::unique_ptr<engine::World> worldHolder;
-    std::string savedVerCode;
+    ScopedVerCode verCode{"7"};
     std::string newText;
 };
 
@@ -206,7 +204,6 @@ TEST_F(UpdateTest, AFileMarkedEarlierIsNotDownloadedUncheckedWithoutTheServersVi
     ASSERT_EQ(RunUpdate(true, -1, 100).size(), 1u);
     ASSERT_NE(Slurp(Cache() / "game-7.ver.txt").find("tables/a.txt|" + Hash("old") + "|3|17"), std::string::npos)
         << "marked for the next start";
-    ResmgrNative::DestroyInstance();
     engine::WebRequestManager::Instance().CloseIdleConnections();
 
     struct Case {
@@ -231,7 +228,6 @@ TEST_F(UpdateTest, AFileMarkedEarlierIsNotDownloadedUncheckedWithoutTheServersVi
         EXPECT_TRUE(log.Contains("no server figures to check"));
         EXPECT_TRUE(server.Requests("/game-7/tables/a.txt").size() == 1u) << "only the first start asked for it";
         server.Release();
-        ResmgrNative::DestroyInstance();
         engine::WebRequestManager::Instance().CloseIdleConnections();
     }
 }
@@ -393,7 +389,7 @@ TEST_F(UpdateTest, ADeliveredTableReplacesTheBuiltInOneForTheTableReader) {
     engine::World process;
     auto readValue = [&] {
         worldHolder.reset();
-        TextAssetManager::DestroyInstance(); // the text manager reads its sources again
+        TextAssetManager::Instance().UnloadAll(); // the text manager reads its sources again
         engine::World world;
         UpdateHelper::Instance(); // moves the resource manager on each frame
         TernGames::TablePreloader tables;
@@ -412,9 +408,6 @@ TEST_F(UpdateTest, ADeliveredTableReplacesTheBuiltInOneForTheTableReader) {
     engine::LogCapture log;
     EXPECT_EQ(readValue(), 3.f) << "a delivered copy that is gone leaves the built-in table";
     EXPECT_TRUE(log.Contains("Not Found Note in bundle"));
-
-    TernGames::TableParser::ResetLoaders();
-    TernGames::TablePreloader::SetPreload({});
 }
 
 } // namespace

@@ -25,7 +25,6 @@ protected:
     }
     void TearDown() override {
         engine::Log::RemoveListener(m_id);
-        GameLog::DebugLevel = 0;
     }
     std::vector<Line> lines;
     int m_id = 0;
@@ -53,7 +52,7 @@ TEST_F(GameLogTest, EachLevelWritesOnlyBelowItsThresholdWithItsPrefixAndChannel)
         for (const Op& op : kOps) {
             SCOPED_TRACE(std::string(op.name) + " at level " + std::to_string(level));
             lines.clear();
-            GameLog::DebugLevel = level;
+            GameLog::SetDebugLevel(static_cast<EDebugLevel>(level));
             op.write("hello");
             if (level < op.threshold) {
                 ASSERT_EQ(lines.size(), 1u);

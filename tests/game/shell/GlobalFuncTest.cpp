@@ -59,13 +59,7 @@ class GlobalFuncTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PlatformCallMgr::Instance().SetPlatformCall(std::make_unique<RecordingPlatform>(&waits));
-        GlobalFunc::DefaultOpenAdWaitTime = 5;
-    }
-    void TearDown() override {
-        PlatformCallMgr::Instance().SetPlatformCall(nullptr);
-        NativeBridge::Instance().SetActivity(nullptr);
-        GlobalFunc::setOpenAdWaitTimeTimeEvent.reset();
-        GlobalFunc::DefaultOpenAdWaitTime = 0;
+        GlobalFunc::SetDefaultOpenAdWaitTime(5);
     }
     World world;
     std::vector<int> waits;
@@ -149,5 +143,4 @@ TEST_F(GlobalFuncTest, PathsAndLinks) {
     std::filesystem::remove_all(dir);
     GlobalFunc::SetAppUrl("https://store.example/tempotrail");
     EXPECT_EQ(GlobalFunc::GetAppUrl(), "https://store.example/tempotrail");
-    GlobalFunc::SetAppUrl("");
 }

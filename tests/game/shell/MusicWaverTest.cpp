@@ -93,10 +93,7 @@ protected:
             waver->musicNoteImgs.back().Set(b->GetGameObject());
         }
     }
-    ~MusicWaverTest() override {
-        world.reset();
-        TernGameLibs::SoundClipLoader::SetLoader({});
-    }
+    ~MusicWaverTest() override { world.reset(); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             device.Advance(1.0 / 60.0);

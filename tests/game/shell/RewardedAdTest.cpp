@@ -13,11 +13,6 @@ namespace {
 
 class RewardedAdTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-    }
-    void TearDown() override {
-        RewardedAds::Install(nullptr);
-    }
     engine::ScopedPrefs prefs;
 };
 

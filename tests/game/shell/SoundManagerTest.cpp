@@ -49,8 +49,6 @@ protected:
     }
     ~SoundManagerTest() override {
         world.reset();
-        SoundClipLoader::SetLoader({});
-        SoundClipLoader::SetDIYSource({});
     }
 
     // One game frame: the audio clock moves with it, as the frame loop drives it.
@@ -284,7 +282,6 @@ TEST(SoundClipLoaderBuiltIn, DecodesEffectsFromTheResourcesAndRemembersMisses) {
     Paths::SetResourceRoots({generated});
     NullAudioDevice device(48000);
     ScopedAudioDevice useDevice(device);
-    SoundClipLoader::ClearCache();
     auto star = SoundClipLoader::Load("settlement_star");
     ASSERT_NE(star, nullptr);
     EXPECT_EQ(star->GetFrequency(), 48000);
@@ -293,7 +290,6 @@ TEST(SoundClipLoaderBuiltIn, DecodesEffectsFromTheResourcesAndRemembersMisses) {
     EXPECT_EQ(SoundClipLoader::Load("HitTurntable"), nullptr);
     EXPECT_EQ(SoundClipLoader::Load("HitTurntable"), nullptr);
     EXPECT_EQ(log.Count("HitTurntable"), 1u);
-    SoundClipLoader::ClearCache();
 }
 
 TEST(SoundManagerBuiltIn, SongsKeepTheirRecordsButOnlyThePlayingOneHoldsDecodedMusic) {
@@ -303,7 +299,6 @@ TEST(SoundManagerBuiltIn, SongsKeepTheirRecordsButOnlyThePlayingOneHoldsDecodedM
     Paths::SetResourceRoots({generated});
     NullAudioDevice device(kRate);
     ScopedAudioDevice useDevice(device);
-    SoundClipLoader::ClearCache();
     const std::int64_t before = AudioClip::DecodedBytes();
     {
         World world;
@@ -331,6 +326,5 @@ TEST(SoundManagerBuiltIn, SongsKeepTheirRecordsButOnlyThePlayingOneHoldsDecodedM
         EXPECT_EQ(SoundClipLoader::Load("song03"), SoundClipLoader::Load("song03"));
         sound->StopMusic();
     }
-    SoundClipLoader::ClearCache();
     EXPECT_EQ(AudioClip::DecodedBytes(), before);
 }

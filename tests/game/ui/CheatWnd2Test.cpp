@@ -69,10 +69,6 @@ protected:
         channelRows = [](int id) { return id == 2; };
         CheatWnd2::HasChannelRow = [this](int id) { return channelRows(id); };
     }
-    void TearDown() override {
-        CheatWnd2::HasChannelRow = nullptr;
-        CheatConsoleTest::TearDown();
-    }
     CheatWnd2* Open() {
         EightTapsOnTheCoins();
         EXPECT_TRUE(CheatWnd2::Exist());

@@ -20,7 +20,6 @@ protected:
     void SetUp() override {
         UiFixture::SetUp();
         TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
-        AnalyticServices::Reset();
         events = &AnalyticServices::UseRecorder();
         AnalyticServices::SetConsent(std::make_unique<ConsentWndBinding>());
         AnalyticDataHelper::Instance();
@@ -30,10 +29,7 @@ protected:
     }
     void TearDown() override {
         if (ConsentWnd::Exist()) ConsentWnd::Instance()->Close();
-        PointerTap::Release();
         UiFixture::TearDown();
-        AnalyticServices::Reset();
-        AnalyticDataHelper::ResetProcessState();
     }
     std::string Label(const char* name) {
         engine::GameObject* go = ConsentWnd::Instance()->Control(name);

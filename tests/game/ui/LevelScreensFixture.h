@@ -73,8 +73,6 @@ protected:
     }
     void TearDown() override {
         gm->SetHost(nullptr);
-        TernGameLibs::RewardedAds::Install(nullptr);
-        TernGameLibs::SoundClipLoader::SetLoader({});
         UiFixture::TearDown();
     }
 

@@ -23,10 +23,6 @@ protected:
         LevelScreensFixture::SetUp();
         extra = {{"UI/Window/SongListWnd", kBareWindow}, {"UI/Window/SettlementWnd", kBareWindow}};
     }
-    void TearDown() override {
-        TableParser::ResetLoaders();
-        LevelScreensFixture::TearDown();
-    }
     static std::string TextOn(engine::GameObject* go) {
         auto* t = go ? go->GetComponent<engine::ui::Text>() : nullptr;
         return t ? t->text : "<none>";

@@ -85,7 +85,6 @@ protected:
             return it->second;
         });
         DataHooks::SetLanguage([] { return std::string("English"); });
-        DataManager::ForgetProcessState();
         DataManager::SetIsFirstStart(false);
         SoundClipLoader::SetLoader(
             [this](const std::string& name) -> std::shared_ptr<const engine::AudioClip> {
@@ -99,17 +98,7 @@ protected:
     void TearDown() override {
         if (SettlementWnd::Exist()) SettlementWnd::Instance()->Close();
         if (gm) gm->SetHost(nullptr);
-        SoundClipLoader::SetLoader({});
         UiFixture::TearDown();
-        TableParser::ResetLoaders();
-        DataManager::ForgetProcessState();
-    }
-
-    // The table managers read their tables once; a test that serves other rows has them read again.
-    static void ReloadTables() {
-        UIConstDataManger::DestroyInstance();
-        SongConfigManager::DestroyInstance();
-        SongDataManager::DestroyInstance();
     }
 
     std::shared_ptr<SongData> Song(int id) { return SongDataManager::Instance().GetItem(id); }
@@ -143,6 +132,7 @@ protected:
         return go ? go->GetComponent<engine::ParticleSystem>() : nullptr;
     }
 
+    // Read by the table managers on first use: a test that serves other rows sets them before it opens.
     std::map<std::string, std::string> tables;
     std::vector<std::string> sounds;
     RecordingHost host;
@@ -251,7 +241,6 @@ TEST_F(SettlementWndTest, TheNextButtonShowsTheAdvertMarkerOnlyForALockedSong) {
 TEST_F(SettlementWndTest, WithNoNextSongTheNextButtonIsHidden) {
     // One playable song besides VIP ones: nothing to go on to.
     tables["Songs"] = std::string(kHeader) + "1\t1\tOnly\t0\t1\t120\tn1\tn1\n2\t2\tVip\t3\t1\t120\tn2\tn2\n";
-    ReloadTables();
     Open(1, 1);
     EXPECT_EQ(wnd->NextLockSongData(), nullptr);
     EXPECT_FALSE(Find("NextBtn")->ActiveSelf());
@@ -283,7 +272,6 @@ TEST_F(SettlementWndTest, PressingNextLoadsTheNextSongAndKeepsTheFinishedOneToFa
 TEST_F(SettlementWndTest, ReplayOrNextWithNoCurrentSongLogsAndLeavesTheScreen) {
     // No song at sort position 1, so nothing falls back once the current song is gone.
     tables["Songs"] = std::string(kHeader) + "11\t2\tAlpha\t0\t1\t120\ta\ta\n12\t3\tBeta\t1\t1\t120\tb\tb\n";
-    ReloadTables();
     Open(11, 1);
     Frame();
     gm->SetCurrentSongData(nullptr);

@@ -85,9 +85,6 @@ protected:
         world->onLateFrame.Remove(advance);
         useAudio.reset();
         UiFixture::TearDown();
-        TernGames::MusicCtrl::SetSoundFetch({});
-        TernGames::MusicCtrl::SetNoteFetch({});
-        TernGameLibs::SoundClipLoader::SetLoader({});
     }
 
     // 45 s of a steady tone per song, at a low rate: long enough to pause at 37 s, cheap to make. Kept for

@@ -20,7 +20,6 @@ namespace {
 class UIResourceBarTest : public UiFixture {
 protected:
     void TearDown() override {
-        UIResourceBar::openCheatConsole = nullptr;
         bar.reset();
         UiFixture::TearDown();
     }
@@ -45,7 +44,7 @@ protected:
 TEST_F(UIResourceBarTest, EighthQuickTapOpensTheCheatConsoleAndAPauseRestartsTheCount) {
     Build();
     int opened = 0;
-    UIResourceBar::openCheatConsole = engine::Action([&] { ++opened; });
+    UIResourceBar::SetOpenCheatConsole(engine::Action([&] { ++opened; }));
     glm::vec2 at = CoinPoint();
     for (int i = 0; i < 7; ++i)
         Tap(at);

@@ -41,7 +41,6 @@ protected:
     void TearDown() override {
         boot.reset();
         world.reset();
-        TernGameLibs::GameLog::DebugLevel = 0;
     }
     void Frame(int n = 1) { world->RunFrames(n, 1.0 / 60.0); }
 
