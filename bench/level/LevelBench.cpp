@@ -79,6 +79,24 @@ void BM_BuildRoad2000(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildRoad2000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// Leaving that level: the world and every road piece going away at once.
+void BM_TeardownRoad2000(benchmark::State& state) {
+    Quiet();
+    std::string chart = MakeChart(2000);
+    size_t objects = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto level = std::make_unique<Level>(120.f);
+        GameManager::Instance()->SongNoteAsset = chart;
+        RoadManager::Instance()->GeneratorByNote();
+        objects = level->world.ObjectCount();
+        state.ResumeTiming();
+        level.reset();
+    }
+    state.counters["objects"] = static_cast<double>(objects);
+}
+BENCHMARK(BM_TeardownRoad2000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // One physics step of a run on that road, contacts included (one frame holds exactly one step).
 void BM_RunStep2000(benchmark::State& state) {
     Quiet();
