@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,7 +17,8 @@ public:
         std::string name;
         uint32_t hooks = 0;
         bool copyable = false;
-        std::function<std::unique_ptr<Component>(const Component* prototype)> make;
+        // A copy of the prototype, or a fresh default when there is none or the type cannot be copied.
+        std::unique_ptr<Component> (*make)(const Component* prototype) = nullptr;
     };
 
     template <class T> static void Register(std::string name) {
@@ -27,12 +27,7 @@ public:
         e.name = std::move(name);
         e.hooks = Component::HookMaskOf<T>();
         e.copyable = std::is_copy_constructible_v<T>;
-        e.make = [](const Component* proto) -> std::unique_ptr<Component> {
-            if constexpr (std::is_copy_constructible_v<T>) {
-                if (proto) return std::make_unique<T>(static_cast<const T&>(*proto));
-            }
-            return std::make_unique<T>();
-        };
+        e.make = &Make<T>;
         Add(std::type_index(typeid(T)), std::move(e));
     }
 
@@ -40,6 +35,12 @@ public:
     static const Entry* Find(std::type_index type);
 
 private:
+    template <class T> static std::unique_ptr<Component> Make(const Component* proto) {
+        if constexpr (std::is_copy_constructible_v<T>) {
+            if (proto) return std::make_unique<T>(static_cast<const T&>(*proto));
+        }
+        return std::make_unique<T>();
+    }
     static void Add(std::type_index type, Entry entry);
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 #include <cstdint>
-#include <deque>
+#include <iterator>
 #include <limits>
+#include <list>
 #include <utility>
 
 #include "engine/core/Delegate.h"
@@ -21,8 +22,8 @@ public:
 
     // Removes the last equal entry; false when there is none.
     bool Remove(const Fn& fn) {
-        for (size_t i = m_entries.size(); i-- > 0;) {
-            Entry& e = m_entries[i];
+        for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+            Entry& e = *it;
             if (e.removed == kLive && e.fn == fn) {
                 e.removed = m_serial;
                 Compact();
@@ -57,14 +58,15 @@ public:
     void Invoke(A... args) {
         const uint64_t call = ++m_serial;
         ++m_depth;
-        // Appends during the call never move existing entries (a deque), so each runs in place.
-        const size_t end = m_entries.size();
-        for (size_t i = 0; i < end; ++i) {
-            Entry& e = m_entries[i];
-            if (e.added >= call) continue;
-            if (e.removed != kLive && e.removed < call) continue;
-            if (!e.fn.IsAlive()) continue;
-            e.fn(args...);
+        // Appends during the call go after the last entry seen here, and list entries never move, so each
+        // runs in place. Nothing is erased while a call is under way.
+        if (!m_entries.empty()) {
+            const auto last = std::prev(m_entries.end());
+            for (auto it = m_entries.begin();; ++it) {
+                Entry& e = *it;
+                if (e.added < call && (e.removed == kLive || e.removed >= call) && e.fn.IsAlive()) e.fn(args...);
+                if (it == last) break;
+            }
         }
         --m_depth;
         Compact();
@@ -84,7 +86,8 @@ private:
         std::erase_if(m_entries, [](const Entry& e) { return e.removed != kLive || !e.fn.IsAlive(); });
     }
 
-    std::deque<Entry> m_entries;
+    // A list: an empty one costs no allocation, and appends never move the entry being called.
+    std::list<Entry> m_entries;
     uint64_t m_serial = 0;
     int m_depth = 0;
 };

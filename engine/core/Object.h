@@ -1,6 +1,10 @@
 #pragma once
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
+
+#include "engine/core/BlockPool.h"
 
 namespace engine {
 
@@ -17,12 +21,21 @@ public:
     }
     virtual ~Object() = default;
 
+    // Objects and components come from the block pool: a road's thousands of pieces are made and freed
+    // without a trip to the general heap each.
+    static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { BlockPool::Free(p, size); }
+    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
+        ::operator delete(p, size, align);
+    }
+
     const std::string& GetName() const { return m_name; }
     void SetName(std::string name) { m_name = std::move(name); }
 
     // Created on first use: most objects never hand out a handle.
     std::weak_ptr<void> LifeToken() const {
-        if (!m_life) m_life = std::make_shared<char>(0);
+        if (!m_life) m_life = std::allocate_shared<char>(BlockAllocator<char>(), 0);
         return m_life;
     }
 

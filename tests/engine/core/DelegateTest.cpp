@@ -83,6 +83,25 @@ TEST(DelegateList, NestedCallSeesRemovalsMadeBeforeItStarted) {
     EXPECT_EQ(log, (std::vector<std::string>{"a0", "a1", "b0"}));
 }
 
+TEST(DelegateList, AnEntryAddingManyWhileItRunsKeepsRunningInPlace) {
+    // The running entry's captures must stay where they are however much the list grows under it.
+    DelegateList<> list;
+    std::vector<std::string> log;
+    std::string name = "grower";
+    int added = 0;
+    list.Add([&, tag = std::string(64, 'x')] {
+        for (int i = 0; i < 1000; ++i)
+            list.Add([&added] { ++added; });
+        log.push_back(name + ":" + std::to_string(tag.size()));
+    });
+    list.Invoke();
+    EXPECT_EQ(log, (std::vector<std::string>{"grower:64"}));
+    EXPECT_EQ(added, 0) << "entries added during a call wait for the next";
+    EXPECT_EQ(list.Count(), 1001u);
+    list.Invoke();
+    EXPECT_EQ(added, 1000);
+}
+
 TEST(MessageBus, RemovingAListenerDuringASendIsSafe) {
     World world;
     MessageBus& bus = world.Bus();
