@@ -50,7 +50,7 @@ void GameObject::RefreshActive(bool parentActive) {
             for (size_t i = 0; i < m_components.size(); ++i)
                 m_world->RefreshLive(m_components[i].get());
     }
-    std::vector<Transform*> children = m_transform.m_children;
+    Transform::ChildList children = m_transform.m_children;
     for (Transform* c : children)
         c->GetGameObject()->RefreshActive(m_activeInHierarchy);
 }

@@ -20,6 +20,9 @@ class World;
 // (CreateObject, Instantiate) and owned by its scene; destroyed at the end of the frame by World::Destroy.
 class GameObject : public Object {
 public:
+    // Held in the block pool, like the components themselves.
+    using ComponentVector = std::vector<std::unique_ptr<Component>, BlockAllocator<std::unique_ptr<Component>>>;
+
     explicit GameObject(std::string name = "GameObject");
     ~GameObject() override;
     GameObject(const GameObject&) = delete;
@@ -81,7 +84,7 @@ public:
             if (T* c = t->GetGameObject()->GetComponent<T>()) return c;
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& Components() const { return m_components; }
+    const ComponentVector& Components() const { return m_components; }
 
     // The object at a "a/b" path below this one; null when absent.
     GameObject* FindChild(std::string_view path) const;
@@ -119,7 +122,7 @@ private:
     void RefreshActive(bool parentActive);
 
     Transform m_transform{this};
-    std::vector<std::unique_ptr<Component>> m_components;
+    ComponentVector m_components;
     World* m_world = nullptr;
     Scene* m_scene = nullptr;
     size_t m_sceneIndex = 0;

@@ -5,6 +5,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/BlockPool.h"
+
 namespace engine {
 
 class GameObject;
@@ -16,6 +18,8 @@ enum class Space { Self, World };
 // then Y (roll, pitch, yaw).
 class Transform {
 public:
+    using ChildList = std::vector<Transform*, BlockAllocator<Transform*>>;
+
     explicit Transform(GameObject* owner) : m_owner(owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -63,7 +67,7 @@ public:
     void SetParent(Transform* parent, bool worldPositionStays = true);
     size_t ChildCount() const { return m_children.size(); }
     Transform* GetChild(size_t i) const { return i < m_children.size() ? m_children[i] : nullptr; }
-    const std::vector<Transform*>& Children() const { return m_children; }
+    const ChildList& Children() const { return m_children; }
     // A child by name, or a descendant by a "a/b/c" path of names; null when absent.
     Transform* Find(std::string_view path) const;
     bool IsChildOf(const Transform* ancestor) const;
@@ -102,7 +106,7 @@ private:
     glm::quat m_localRotation{1.f, 0.f, 0.f, 0.f};
     glm::vec3 m_localScale{1.f};
     Transform* m_parent = nullptr;
-    std::vector<Transform*> m_children;
+    ChildList m_children;
     mutable glm::mat4 m_world{1.f};
     mutable bool m_dirty = true;
     Watcher* m_watcher = nullptr;

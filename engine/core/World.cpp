@@ -50,9 +50,11 @@ World::~World() {
     if (!m_previous) ResetList::ClearAll();
     // Objects get their OnDisable/OnDestroy as on quitting, so singletons let go of them.
     ProcessDestroys();
+    // Everything goes: one pass over the scenes' lists marks it all (independent loads, rather than a
+    // walk down every tree) before any OnDestroy runs.
     for (auto& s : m_scenes)
-        for (GameObject* root : s->GetRootObjects())
-            MarkPending(root);
+        for (auto& go : s->m_objects)
+            go->m_pendingDestroy = true;
     for (auto& s : m_scenes)
         for (GameObject* root : s->GetRootObjects())
             DestroyTree(root);
@@ -283,8 +285,15 @@ void World::DestroyComponentNow(Component* c) {
     if (it != v.end()) v.erase(it);
 }
 
+void World::Prefetch(const GameObject* go) {
+    __builtin_prefetch(go);
+    __builtin_prefetch(&go->m_components);
+}
+
 void World::DestroyTree(GameObject* go) {
     go->m_pendingDestroy = true;
+    for (auto& c : go->m_components)
+        __builtin_prefetch(c.get());
     for (auto& c : go->m_components)
         if (c->m_live) EndLive(c.get());
     for (auto& c : go->m_components) {
@@ -301,10 +310,13 @@ void World::DestroyTree(GameObject* go) {
     // The whole subtree goes: the children leave the list at once rather than one erase each, which
     // made tearing down a parent of many thousand pieces quadratic. They keep their parent pointer while
     // they are destroyed.
-    std::vector<Transform*> children = std::move(go->m_transform.m_children);
+    Transform::ChildList children = std::move(go->m_transform.m_children);
     go->m_transform.m_children.clear();
-    for (Transform* child : children)
-        DestroyTree(child->GetGameObject());
+    // A level's pieces are far more than the caches hold: the next sibling is fetched while this one goes.
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (i + 1 < children.size()) Prefetch(children[i + 1]->GetGameObject());
+        DestroyTree(children[i]->GetGameObject());
+    }
     go->m_transform.DetachFromParent();
     go->EndLife();
     m_routines.StopOwnedBy(go);

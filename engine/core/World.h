@@ -205,6 +205,7 @@ private:
     void ProcessSceneOps();
     void ProcessDestroys();
     void DestroyTree(GameObject* go);
+    static void Prefetch(const GameObject* go);
     void DestroyComponentNow(Component* c);
     void MoveToScene(GameObject* go, Scene* scene);
     void MarkPending(GameObject* go);

@@ -56,7 +56,7 @@ engine::GameObject* MergeUtils::MergeMesh(engine::GameObject* parent, bool merge
         r->castShadow = false;
     }
     if (deleteChildren) {
-        std::vector<engine::Transform*> children = parent->GetTransform().Children();
+        engine::Transform::ChildList children = parent->GetTransform().Children();
         for (engine::Transform* c : children)
             if (c->GetGameObject() != combine) world.Destroy(c->GetGameObject());
     }
