@@ -1,5 +1,8 @@
 #include "engine/core/Templates.h"
 
+#include <mutex>
+#include <unordered_map>
+
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -11,6 +14,36 @@ using nlohmann::json;
 
 namespace {
 constexpr int kMaxDepth = 32;
+
+// Parsed template texts, shared by every world in the process: a world reads each template's text again
+// (it may differ from the last world's) but parses it only when it changed. Prototypes are not shared, as
+// they hold the world's own assets.
+class ParsedTexts {
+public:
+    std::shared_ptr<const json> Parse(const std::string& path, const std::string& text) {
+        std::lock_guard lock(m_mutex);
+        auto it = m_byPath.find(path);
+        if (it != m_byPath.end() && it->second.text == text) return it->second.parsed;
+        auto parsed = std::make_shared<const json>(json::parse(text, nullptr, false));
+        if (m_byPath.size() >= kMaxEntries) m_byPath.clear(); // many paths (made-up ones): start over
+        m_byPath[path] = {text, parsed};
+        return parsed;
+    }
+
+private:
+    static constexpr size_t kMaxEntries = 512;
+    struct Entry {
+        std::string text;
+        std::shared_ptr<const json> parsed;
+    };
+    std::mutex m_mutex;
+    std::unordered_map<std::string, Entry> m_byPath;
+};
+
+ParsedTexts& parsedTexts() {
+    static ParsedTexts texts;
+    return texts;
+}
 
 bool ReadVec3(const json& j, glm::vec3& out) {
     if (!j.is_array() || j.size() != 3) return false;
@@ -31,12 +64,12 @@ const TemplateNode* TemplateLibrary::Load(std::string_view path) {
     if (!text) {
         Log::Error("template not found: " + key);
     } else {
-        json j = json::parse(*text, nullptr, false);
-        if (j.is_discarded()) {
+        std::shared_ptr<const json> j = parsedTexts().Parse(key, *text);
+        if (j->is_discarded()) {
             Log::Error("template " + key + ": not valid JSON");
         } else {
             auto parsed = std::make_unique<TemplateNode>();
-            if (ParseNode(j, *parsed, "template " + key, 0)) node = std::move(parsed);
+            if (ParseNode(*j, *parsed, "template " + key, 0)) node = std::move(parsed);
         }
     }
     const TemplateNode* result = node.get();

@@ -142,6 +142,10 @@ void PhysicsWorld::Remove(Collider* c) {
             if (body->transform->GetWatcher() == body) body->transform->SetWatcher(nullptr);
             body->transform = nullptr;
             body->more.clear();
+            // Room for every body at the first growth: a level going away frees thousands in a row, and
+            // doubling through them asks the heap for ever larger blocks (each costly after many frees).
+            if (m_freeBodies.size() == m_freeBodies.capacity())
+                m_freeBodies.reserve(m_bodyBlocks.size() * kBodyBlock);
             m_freeBodies.push_back(body);
         }
     }
@@ -149,6 +153,7 @@ void PhysicsWorld::Remove(Collider* c) {
     p.body = nullptr;
     p.queued = false;
     ++p.generation; // stale queue entries and pending deliveries see the slot changed hands
+    if (m_free.size() == m_free.capacity()) m_free.reserve(m_proxies.size());
     m_free.push_back(id);
     --m_live;
 }

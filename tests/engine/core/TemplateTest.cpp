@@ -94,6 +94,29 @@ TEST_F(TemplateTest, TemplatesAreCachedAndInstancesAreIndependent) {
     EXPECT_TRUE(c->GetComponent<Spinner>()->awokeWithFlag);
 }
 
+TEST_F(TemplateTest, ALaterWorldSeesTheTemplateTextAsItIsThen) {
+    ASSERT_NE(world.Instantiate("InMap/Flag"), nullptr);
+    auto speedIn = [&](const std::string& text) -> std::optional<float> {
+        World later;
+        later.SetTextLoader([&](const std::string& p) -> std::optional<std::string> {
+            if (p == "InMap/Flag") return text;
+            return std::nullopt;
+        });
+        GameObject* go = later.Instantiate("InMap/Flag");
+        if (!go) return std::nullopt;
+        return go->GetComponent<Spinner>()->speed;
+    };
+    const std::string original = files["InMap/Flag"];
+    std::string faster = original;
+    faster.replace(faster.find("2.5"), 3, "4.0");
+    EXPECT_EQ(speedIn(faster), 4.f) << "a changed text is parsed again";
+    EXPECT_EQ(speedIn(original), 2.5f);
+    EXPECT_EQ(speedIn(faster), 4.f);
+    LogCapture logs;
+    EXPECT_EQ(speedIn("{"), std::nullopt);
+    EXPECT_TRUE(logs.Contains("template InMap/Flag: not valid JSON"));
+}
+
 TEST_F(TemplateTest, NodesCanStandForOtherTemplatesWithOverrides) {
     GameObject* pair = world.Instantiate("InMap/Pair");
     ASSERT_NE(pair, nullptr);
