@@ -195,9 +195,12 @@ bool TemplateLibrary::ParseNode(const json& j, TemplateNode& node, const std::st
 
 GameObject* TemplateLibrary::BuildTree(const TemplateNode& node, Transform* parent,
                                        std::string_view context) {
-    GameObject* go = m_world.CreateObject(node.name, parent);
+    // Name and tag copied once each, straight into place (a road has thousands of pieces).
+    auto made = std::make_unique<GameObject>();
+    made->m_name = node.name;
+    made->m_tag = node.tag;
+    GameObject* go = m_world.Adopt(std::move(made), parent);
     go->m_building = true;
-    go->SetTag(node.tag);
     go->SetLayer(node.layer);
     go->m_activeSelf = node.active;
     go->m_activeInHierarchy = node.active && (!parent || parent->GetGameObject()->ActiveInHierarchy());
