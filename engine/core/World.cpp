@@ -530,8 +530,9 @@ void World::UnloadSceneNow(AsyncOperation& op) {
         return;
     }
     scene->m_unloading = true;
-    for (GameObject* root : scene->GetRootObjects())
-        MarkPending(root);
+    // Children always live in their parent's scene: marking the scene's list marks every tree in it.
+    for (auto& go : scene->m_objects)
+        go->m_pendingDestroy = true;
     for (GameObject* root : scene->GetRootObjects())
         DestroyTree(root);
     ProcessDestroys();
