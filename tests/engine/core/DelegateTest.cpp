@@ -67,10 +67,15 @@ TEST(DelegateList, ChangesDuringACallTakeEffectFromTheNextCall) {
 
 TEST(DelegateList, NestedCallSeesRemovalsMadeBeforeItStarted) {
     std::vector<std::string> log;
+    auto named = [](char who, int depth) {
+        std::string s(1, who);
+        s += std::to_string(depth);
+        return s;
+    };
     DelegateList<int> list;
-    Delegate<void(int)> b = [&](int depth) { log.push_back("b" + std::to_string(depth)); };
+    Delegate<void(int)> b = [&](int depth) { log.push_back(named('b', depth)); };
     Delegate<void(int)> a = [&](int depth) {
-        log.push_back("a" + std::to_string(depth));
+        log.push_back(named('a', depth));
         if (depth == 0) {
             list.Remove(b);
             list.Invoke(1);
