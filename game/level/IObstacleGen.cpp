@@ -31,6 +31,7 @@ engine::GameObject* IObstacleGen::Generate(engine::Transform* parent,
     if (!go) return nullptr;
     go->GetTransform().SetLocalPosition({m_pos.x, m_pos.y + GetObsHight(), m_pos.z});
     if (obsList) obsList->push_back(go);
+    m_go.Reset(go);
     return go;
 }
 

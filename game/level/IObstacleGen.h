@@ -39,8 +39,7 @@ protected:
     const engine::TemplateNode* m_template = nullptr;
     uint64_t m_templateWorld = 0;
     std::string m_templatePath;
-    // The last piece is returned, not kept: nothing reads it back, and a kept handle would cost every
-    // piece an allocation of its own.
+    engine::Ref<engine::GameObject> m_go; // the last piece made
 };
 
 class SoundRoadGen : public IObstacleGen {

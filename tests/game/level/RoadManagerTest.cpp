@@ -160,8 +160,10 @@ TEST_F(RoadManagerTest, TheRoadOfTheMixedChartIsAsPinned) {
     }
     now += "step entries " + std::to_string(gm->FixedStepEntryCount()) + ", end " + Exact(gm->EndNoteTime) +
            ", stars";
-    for (float v : gm->StarValues)
-        now += " " + Exact(v);
+    for (float v : gm->StarValues) {
+        now += ' ';
+        now += Exact(v);
+    }
     now += "\n";
 
     const std::filesystem::path pinned = std::string(TT_FIXTURES_DIR) + "/pinned/road_mixed.txt";
