@@ -47,16 +47,21 @@ bool ScriptedSteering::TargetX(float& x) {
     glm::vec3 at;
     if (!gm || !RunnerPoint(player, at)) return false;
     // The first tile whose far end is still ahead: the one under the runner, or the next it lands on.
-    // The search starts a little before the record the chart check reached, so it stays short.
+    // The search starts a little before the record the chart check reached, so it stays short. A tile
+    // the chart check has not yet passed is still to be landed on however far its end is behind: the
+    // runner comes down on it with the middle of its volume past the end, so by distance alone the
+    // finger would leave the lane just before the landing, or just after, by the rounding of the
+    // runner's place.
     const auto& records = gm->RingDataArray;
-    size_t first = static_cast<size_t>(std::max(0, gm->RingDataIndex() - 2));
+    const size_t reached = static_cast<size_t>(std::max(0, gm->RingDataIndex()));
+    size_t first = reached >= 2 ? reached - 2 : 0;
     for (size_t i = first; i < records.size(); ++i) {
         NormalRoad* road = records[i]->NormalRoad.Get();
         if (!road) continue;
         engine::Transform& t = road->GetTransform();
         glm::vec3 p = t.GetPosition();
         float endZ = p.z + t.GetLocalScale().z; // the tile's holders are unscaled
-        if (endZ + 0.05f < at.z) continue;
+        if (endZ + 0.05f < at.z && i < reached) continue;
         x = p.x;
         return true;
     }
