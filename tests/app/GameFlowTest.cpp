@@ -345,6 +345,33 @@ TEST_F(GameFlowTest, AFullRunEndsInTheSettlementWithStarsAndCoinsStored) {
     EXPECT_EQ(LevelScenes(), 0) << "the level scene goes with the run";
 }
 
+// The first song's own chart under frames of a 60 Hz screen over the fixed steps of 50 Hz, started at a
+// few phases of the frames against the steps (the parameter is one frame's length, in ms, before the
+// start is tapped). The runner comes down on a tile with the middle of its volume already past the
+// tile's end, so a finger that went by distance alone could leave the lane in the very landing step,
+// depending on the rounding of the runner's place and on whether a frame without a step came just
+// before, and meet the next record's strip.
+class GameFlowPhaseTest : public GameFlowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GameFlowPhaseTest, TheScriptedFingerPlaysTheFirstSongWellAtScreenFrameTimes) {
+    auto text = engine::ReadFile(std::string(TT_BINARY_DIR) + "/songs/Notes/song01.txt");
+    ASSERT_TRUE(text);
+    TernGameRes::NoteAssetManager::Instance().Store("song01.txt", *text);
+    Start(true);
+    ASSERT_TRUE(
+        Until([&] { return PrepareWnd::Exist() && Player() && Player()->EnterGameRotateComplete(); }));
+    world->RunFrames(1, GetParam() / 1000.0);
+    ASSERT_TRUE(Tap(Child<PrepareWnd>("StartBtn")));
+    steering->SetActive(true);
+    ASSERT_TRUE(Until([&] { return SettlementWnd::Exist() || ReviveWnd::Exist() || Gm()->StarCount >= 2; },
+                      60 * 200));
+    EXPECT_FALSE(ReviveWnd::Exist()) << "an obstacle was hit at " << Gm()->PassTime << " s of play";
+    EXPECT_GE(Gm()->StarCount, 2);
+    steering->SetActive(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, GameFlowPhaseTest, ::testing::Range(1, 21));
+
 TEST_F(GameFlowTest, AnObstacleHitOffersARevivalThatContinuesToTheEnd) {
     Chart("song01", "lane_change.txt");
     Start(true);
