@@ -46,15 +46,6 @@ struct Region {
 };
 static_assert(Region::kHeader % BlockPool::kGranule == 0 && sizeof(Region) <= Region::kHeader);
 
-// Zero-initialised and trivially destructible: reaching it costs no guard.
-struct Heap {
-    uint64_t id; // 0 until the thread first allocates
-    Region* current;
-    Region* others;
-};
-constinit thread_local Heap t_heap{};
-std::atomic<uint64_t> g_nextHeap{1};
-
 // Every region stays reachable from here (its thread may be gone while its blocks live on).
 struct Registry {
     std::mutex mutex;
@@ -64,6 +55,16 @@ Registry& registry() {
     static Registry* r = new Registry; // never destroyed: blocks may be freed during static destruction
     return *r;
 }
+
+#ifndef TT_POOL_BYPASS // the sanitizer builds hand every block to the heap
+// Zero-initialised and trivially destructible: reaching it costs no guard.
+struct Heap {
+    uint64_t id; // 0 until the thread first allocates
+    Region* current;
+    Region* others;
+};
+constinit thread_local Heap t_heap{};
+std::atomic<uint64_t> g_nextHeap{1};
 
 Region* NewRegion(Heap& h) {
     void* raw = ::operator new(kRegion, std::align_val_t(kRegion));
@@ -126,6 +127,7 @@ void* Take(Region* r, std::size_t c, std::size_t bytes) {
     h.current = next;
     return Take(next, c, bytes);
 }
+#endif
 } // namespace
 
 bool BlockPool::Pooled() {
