@@ -9,6 +9,7 @@
 #include "game/resources/TaskState.h"
 #include "tests/engine/files/TempFolder.h"
 #include "tests/support/FaultServer.h"
+#include "tests/game/resources/TestFiles.h"
 
 using namespace TernGameRes;
 using tt::test::FaultServer;
@@ -16,16 +17,11 @@ using Fault = FaultServer::Fault;
 
 namespace {
 
+using tt::test::Put;
+using tt::test::Slurp;
+
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-void Put(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
 std::string Pattern(size_t n) {
     std::string s(n, '\0');
     for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);

@@ -20,6 +20,7 @@
 #include "game/shell/GameLog.h"
 #include "tests/engine/files/TempFolder.h"
 #include "tests/support/FaultServer.h"
+#include "tests/game/resources/TestFiles.h"
 
 using namespace TernGameRes;
 using tt::test::FaultServer;
@@ -27,20 +28,10 @@ using Fault = FaultServer::Fault;
 
 namespace {
 
-namespace fs = std::filesystem;
+using tt::test::Put;
+using tt::test::Hash;
 
-void Put(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-std::optional<std::string> Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-std::string Hash(const std::string& bytes) {
-    return engine::Base64Encode(engine::Sha1Bytes(bytes));
-}
+namespace fs = std::filesystem;
 
 // What can go wrong with one file's download in one update.
 enum class FileFault {
@@ -92,7 +83,7 @@ protected:
         Put(Shipped() / "config/allver-7.ver.txt", "Ver:1\ngame-7||" + Hash(gameGroup) + "|5\nresources||" +
                                                        Hash(resGroup) + "|1\n");
         for (const auto& entry : fs::recursive_directory_iterator(root / "builtin"))
-            if (entry.is_regular_file()) builtin[entry.path()] = *Slurp(entry.path());
+            if (entry.is_regular_file()) builtin[entry.path()] = *engine::ReadFile(entry.path());
     }
     void TearDown() override {
         faults.Release();
@@ -237,8 +228,8 @@ protected:
                 const std::string path = std::string(group) + "/" + e->name;
                 EXPECT_TRUE(IsSafeFileName(e->name)) << when << ": " << path;
                 std::optional<std::string> copy;
-                if (e->state == ResState_UseDownloaded) copy = Slurp(Cache() / path);
-                else if (e->state == ResState_UseLocal) copy = Slurp(Shipped() / path);
+                if (e->state == ResState_UseDownloaded) copy = engine::ReadFile(Cache() / path);
+                else if (e->state == ResState_UseLocal) copy = engine::ReadFile(Shipped() / path);
                 else continue;
                 const bool whole = copy && Hash(*copy) == e->hash && published[path].count(e->hash);
                 if (!whole) {
@@ -255,7 +246,7 @@ protected:
             if (!entry.is_regular_file()) continue;
             const fs::path& p = entry.path();
             if (builtin.count(p)) {
-                EXPECT_EQ(Slurp(p), builtin[p]) << when << ": the built-in " << p << " changed";
+                EXPECT_EQ(engine::ReadFile(p), builtin[p]) << when << ": the built-in " << p << " changed";
                 continue;
             }
             auto inside = p.lexically_relative(Cache());

@@ -10,15 +10,13 @@
 #include "game/resources/FileUtility.h"
 #include "game/resources/GameUtility.h"
 #include "tests/engine/files/TempFolder.h"
+#include "tests/game/resources/TestFiles.h"
 
 using namespace TernGameRes;
 
 namespace {
 
-std::string Slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using tt::test::Slurp;
 
 class FileUtilityTest : public ::testing::Test {
 protected:

@@ -12,6 +12,7 @@
 #include "tests/engine/files/TempFolder.h"
 #include "tests/game/resources/TestLoader.h"
 #include "tests/support/FaultServer.h"
+#include "tests/game/resources/TestFiles.h"
 
 using namespace TernGameRes;
 using TernGameRes::test::Pump;
@@ -19,19 +20,11 @@ using TernGameRes::test::TestLoader;
 
 namespace {
 
-namespace fs = std::filesystem;
+using tt::test::Put;
+using tt::test::Slurp;
+using tt::test::Hash;
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-void Put(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-std::string Hash(const std::string& bytes) {
-    return engine::Base64Encode(engine::Sha1Bytes(bytes));
-}
+namespace fs = std::filesystem;
 
 // A built-in data folder and a writable data folder of their own, VerCode 7.
 class ManifestTest : public ::testing::Test {

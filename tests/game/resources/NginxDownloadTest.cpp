@@ -9,21 +9,16 @@
 #include "game/resources/DownTaskRunner.h"
 #include "tests/engine/files/TempFolder.h"
 #include "tests/support/NginxServer.h"
+#include "tests/game/resources/TestFiles.h"
 
 using namespace TernGameRes;
 
 namespace {
 
-namespace fs = std::filesystem;
+using tt::test::Put;
+using tt::test::Slurp;
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-void Put(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
+namespace fs = std::filesystem;
 
 // The downloader against real nginx on loopback, which answers ranges as a content server does.
 TEST(NginxDownloadTest, DownloadsResumesAndRangesPastTheEnd) {

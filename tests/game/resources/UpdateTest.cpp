@@ -24,6 +24,7 @@
 #include "game/data/UIConstData.h"
 #include "tests/engine/files/TempFolder.h"
 #include "tests/support/FaultServer.h"
+#include "tests/game/resources/TestFiles.h"
 
 using namespace TernGameRes;
 using tt::test::FaultServer;
@@ -31,19 +32,11 @@ using Fault = FaultServer::Fault;
 
 namespace {
 
-namespace fs = std::filesystem;
+using tt::test::Put;
+using tt::test::Slurp;
+using tt::test::Hash;
 
-void Put(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-std::string Hash(const std::string& bytes) {
-    return engine::Base64Encode(engine::Sha1Bytes(bytes));
-}
+namespace fs = std::filesystem;
 
 // A build that ships tables/a.txt in game-7 (list version 1), and a server whose version 2 changes it.
 class UpdateTest : public ::testing::Test {
