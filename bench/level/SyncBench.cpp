@@ -42,6 +42,20 @@ struct Gaps {
     int seeks = 0;
 };
 
+// Frames paced to a 60 Hz screen by sleeping; each call gives the real time since the last one.
+struct ScreenFrames {
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point next = last;
+    double operator()() {
+        next += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(next);
+        const auto now = std::chrono::steady_clock::now();
+        const double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        return dt;
+    }
+};
+
 // One 60 fps game loop: play time moves by the frame's time at the follower's rate; `advance` lets the
 // device move (the silent one by game time, SDL's by itself).
 template <class Wait> Gaps Follow(engine::AudioSource& music, double seconds, Wait wait) {
@@ -107,16 +121,8 @@ void BM_SyncSdlDummyDriver(benchmark::State& state) {
         }
         engine::AudioSource music(*device);
         music.SetClip(LongSong(seconds + 5));
-        auto last = std::chrono::steady_clock::now();
-        auto next = last;
-        Gaps g = Follow(music, seconds, [&](double) {
-            next += std::chrono::microseconds(16667);
-            std::this_thread::sleep_until(next);
-            const auto now = std::chrono::steady_clock::now();
-            const double dt = std::chrono::duration<double>(now - last).count();
-            last = now;
-            return dt;
-        });
+        ScreenFrames frames;
+        Gaps g = Follow(music, seconds, [&](double) { return frames(); });
         Report(state, g);
     }
 }
@@ -203,16 +209,8 @@ void BM_CalibrationSdlDummyDriver(benchmark::State& state) {
         for (unsigned seed = 1; seed <= 3; ++seed) {
             engine::AudioSource music(*device);
             music.SetClip(LongSong(30));
-            auto last = std::chrono::steady_clock::now();
-            auto next = last;
-            errors.push_back(CalibrationError(music, seed, [&] {
-                next += std::chrono::microseconds(16667);
-                std::this_thread::sleep_until(next);
-                const auto now = std::chrono::steady_clock::now();
-                const double dt = std::chrono::duration<double>(now - last).count();
-                last = now;
-                return dt;
-            }));
+            ScreenFrames frames;
+            errors.push_back(CalibrationError(music, seed, [&] { return frames(); }));
         }
         ReportCalibration(state, errors);
     }
