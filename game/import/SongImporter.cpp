@@ -54,11 +54,14 @@ SongImporter::Result SongImporter::Analyze(const std::string& audioPath, ImportD
     audio.samples = {};
     if (features.onset.empty()) return Refuse(r, kCannotDecode, "no analysis frames");
     const std::vector<float> env = BeatTracker::Normalise(features.onset, features.frameRate);
-    const BeatTracker::Tempo tempo = BeatTracker::EstimateTempo(env, features.frameRate);
-    if (tempo.periodFrames <= 0 || tempo.strength < kMinPeriodicity)
-        return Refuse(r, kNoBeat, "periodicity " + std::to_string(tempo.strength));
-    const std::vector<double> beats = BeatTracker::TrackBeats(env, tempo.periodFrames);
-    r.bpm = BeatTracker::FitBpm(beats, features.frameRate);
+    const BeatTracker::Metre metre =
+        BeatTracker::ChooseMetre(env, BeatTracker::Normalise(features.low, features.frameRate),
+                                 BeatTracker::Normalise(features.mid, features.frameRate), features.frameRate);
+    if (metre.tempo.periodFrames <= 0 || metre.tempo.strength < kMinPeriodicity)
+        return Refuse(r, kNoBeat, "periodicity " + std::to_string(metre.tempo.strength));
+    const std::vector<double>& beats = metre.beats;
+    r.bpm = metre.tempo.bpm;
+    r.phase = std::max(0.0, features.FrameTime(beats.front()));
     if (!(r.bpm > 0)) return Refuse(r, kNoBeat, "no beats");
     report(0.6f);
     if (cancelled()) return Refuse(r, kCancelled, "");

@@ -26,6 +26,7 @@ public:
         std::string name;    // the song's name: the file name without folder and extension
         int songId = 0;
         double bpm = 0;
+        double phase = 0; // seconds from the start of the audio to the first beat
         double seconds = 0;
         ImportDifficulty difficulty = ImportDifficulty::Normal;
         int notes = 0;
