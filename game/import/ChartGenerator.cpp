@@ -226,8 +226,8 @@ std::vector<GeneratedNote> ChartGenerator::Generate(const SongFeatures& f, const
     return notes;
 }
 
-bool ChartGenerator::Relax(std::vector<GeneratedNote>& notes, const std::vector<int>& hitRecords) {
-    bool changed = false;
+int ChartGenerator::Relax(std::vector<GeneratedNote>& notes, const std::vector<int>& hitRecords) {
+    int changed = 0;
     for (int record : hitRecords) {
         // Record 1 is the start record; note i is record i + 2.
         const int at = record - 2;
@@ -235,7 +235,7 @@ bool ChartGenerator::Relax(std::vector<GeneratedNote>& notes, const std::vector<
             GeneratedNote& n = notes[static_cast<size_t>(i)];
             const int line = i > 0 ? notes[static_cast<size_t>(i - 1)].line : 256;
             const int height = i > 0 ? notes[static_cast<size_t>(i - 1)].height : 10;
-            if (n.line != line || n.height != height || n.extend != 0 || n.endMs != 0) changed = true;
+            if (n.line != line || n.height != height || n.extend != 0 || n.endMs != 0) ++changed;
             n.line = line;
             n.height = height;
             n.extend = 0;

@@ -12,6 +12,9 @@
 #include "game/import/AudioFileReader.h"
 #include "game/import/BeatTracker.h"
 #include "game/import/SongAnalysis.h"
+#include "game/import/SongTags.h"
+#include "engine/render/PngWriter.h"
+#include "game/resources/SpriteManager.h"
 
 namespace TernGames {
 namespace {
@@ -46,6 +49,12 @@ SongImporter::Result SongImporter::Analyze(const std::string& audioPath, ImportD
     if (!AudioFileReader::IsAudioFile(audioPath)) return Refuse(r, kCannotDecode, "not an audio file name");
     if (!AudioFileReader::Read(audioPath, audio, error)) return Refuse(r, kCannotDecode, error);
     r.seconds = audio.Seconds();
+    {
+        SongTags tags = SongTags::Read(audioPath);
+        r.title = std::move(tags.title);
+        r.artist = std::move(tags.artist);
+        r.cover = std::move(tags.cover);
+    }
     if (r.seconds < kMinSeconds) return Refuse(r, kTooShort, std::to_string(r.seconds) + " s");
     report(0.3f);
     if (cancelled()) return Refuse(r, kCancelled, "");
@@ -79,11 +88,16 @@ SongImporter::Result SongImporter::Analyze(const std::string& audioPath, ImportD
             if (finished && hits.empty()) break;
             finished = false;
             ++r.relaxRounds;
-            if (round == kMaxRelaxRounds) {
+            int eased = 0;
+            if (round < kMaxRelaxRounds) eased = ChartGenerator::Relax(r.chart, hits);
+            if (eased > 0) {
+                r.eased += eased;
+            } else {
+                // Easing around the hits did not help: the last resort is one straight lane.
+                if (r.flattened) return Refuse(r, kUnplayable, "still hit after flattening");
                 ChartGenerator::Flatten(r.chart);
-            } else if (round > kMaxRelaxRounds || !ChartGenerator::Relax(r.chart, hits)) {
-                if (round > kMaxRelaxRounds) return Refuse(r, kUnplayable, "still hit after flattening");
-                ChartGenerator::Flatten(r.chart);
+                r.flattened = true;
+                r.eased = static_cast<int>(r.chart.size());
                 round = kMaxRelaxRounds;
             }
             report(0.7f + 0.3f * std::min(1.f, static_cast<float>(round + 1) / kMaxRelaxRounds));
@@ -117,6 +131,18 @@ bool SongImporter::Store(const std::string& audioPath, Result& result) {
     diy.noteName = result.name;
     diy.speed = 0;
     diy.type = static_cast<int>(result.difficulty); // which chart the player asked for
+    diy.title = result.title;
+    diy.artist = result.artist;
+    // The file's own cover beside the chart; without one the card paints a cover from the name.
+    if (!result.cover.Empty()) {
+        const std::filesystem::path cover = TernGameRes::SpriteManager::OwnCoverPath(result.name);
+        if (!cover.empty() && engine::CreateDirectories(cover.parent_path()) &&
+            engine::PngWriter::Write(cover.string(), result.cover))
+            TernGameRes::SpriteManager::LoadOwnCover(result.name);
+    } else if (auto stale = TernGameRes::SpriteManager::OwnCoverPath(result.name);
+               !stale.empty() && engine::FileExists(stale)) {
+        engine::RemoveFile(stale); // imported again from a file that has no cover now
+    }
     diy.WriteToPresis();
     engine::Prefs().SetFloat("DIYbpm" + std::to_string(result.songId), static_cast<float>(result.bpm));
     // Imported again after the player deleted it: the music scan may offer it from now on.

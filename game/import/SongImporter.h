@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/Image.h"
 #include "game/import/ChartGenerator.h"
 
 namespace TernGames {
@@ -23,7 +24,10 @@ public:
     struct Result {
         bool ok = false;
         std::string refusal; // a localisation key saying why the file was refused; empty when ok
-        std::string name;    // the song's name: the file name without folder and extension
+        std::string name;    // the song's key: the file name without folder and extension
+        std::string title;   // from the file's tags; empty when it has none (the card shows the name)
+        std::string artist;
+        engine::Image cover; // the file's own cover; empty when it has none (the card paints one)
         int songId = 0;
         double bpm = 0;
         double phase = 0; // seconds from the start of the audio to the first beat
@@ -31,6 +35,8 @@ public:
         ImportDifficulty difficulty = ImportDifficulty::Normal;
         int notes = 0;
         int relaxRounds = 0; // how many times the check sent the chart back
+        int eased = 0;       // notes whose lane, height or hold the check made plainer
+        bool flattened = false; // the last resort: every note on the centre lane
         std::string chartText;
         std::string chartPath; // set by Store
         std::vector<GeneratedNote> chart;

@@ -162,7 +162,8 @@ void NormalSongCard::OnClickDeleteBtn() {
     }
     const std::shared_ptr<SongData> song = m_songData;
     GameLog::Info("delete imported song " + song->Name);
-    SongDataManager::RemoveDIYSong(song->Name, song->SongId);
+    // Its records are kept under the file's name, which its title may differ from.
+    SongDataManager::RemoveDIYSong(song->Note.empty() ? song->Name : song->Note, song->SongId);
     // The music scan would bring it straight back; a file dropped on the window later imports it again.
     engine::Prefs().SetInt("DIYremoved" + std::to_string(song->SongId), 1);
     auto& sounds = TernGameRes::SoundAssetManager::Instance();

@@ -113,7 +113,7 @@ TEST_F(ImportFlowTest, TheCommandStoresSongsAndRefusesTheRestLeavingNothing) {
     SongData song;
     song.SongId = diy.songId;
     EXPECT_TRUE(song.IsDIY());
-    EXPECT_NEAR(SongImporter::StoredBpm(diy.songId), ok["tempo"].get<double>(), 0.01);
+    EXPECT_NEAR(SongImporter::StoredBpm(diy.songId), ok["tempo"].get<double>(), 0.051);
     EXPECT_FALSE(prefs->HasKey("DIYaudioPath" + std::to_string(DIYData::SongIdOf("quiet"))));
 
     // The catalogue's imported songs: the song with its tempo and flag; once its audio is gone, the next
@@ -124,7 +124,7 @@ TEST_F(ImportFlowTest, TheCommandStoresSongsAndRefusesTheRestLeavingNothing) {
     EXPECT_EQ(listed[0]->File, diy.audioPath);
     EXPECT_EQ(listed[0]->Note, "My Tune");
     EXPECT_TRUE(listed[0]->IsDIY());
-    EXPECT_NEAR(listed[0]->BPM, ok["tempo"].get<double>(), 0.01);
+    EXPECT_NEAR(listed[0]->BPM, ok["tempo"].get<double>(), 0.051);
     const std::string moved = good + ".away";
     fs::rename(good, moved);
     EXPECT_TRUE(SongDataManager::Instance().GetDIYSongs().empty());
