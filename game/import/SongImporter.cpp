@@ -1,6 +1,9 @@
 #include "game/import/SongImporter.h"
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "engine/core/Log.h"
 #include "engine/files/Files.h"
@@ -30,6 +33,48 @@ SongImporter::Result Refuse(SongImporter::Result r, const char* key, const std::
 }
 
 std::filesystem::path ChartFolder() { return engine::Paths::DataFolder() / "DIYNotes"; }
+
+// The analysis a song's charts are laid from, so a new difficulty needs no second decode: a tag, the
+// frame timing and tempo, the beats, then the per-frame onset, loudness and pitch, all in this machine's
+// byte order (the file never leaves it).
+constexpr char kAnalysisTag[8] = {'T', 'T', 'A', 'N', 'A', 'L', '0', '1'};
+constexpr uint32_t kMaxAnalysisItems = 1u << 24; // about 54 hours of frames: anything more is damage
+
+std::optional<std::filesystem::path> AnalysisPath(const std::string& name) {
+    return engine::SafeJoin(engine::Paths::DataFolder() / "DIYAnalysis", name + ".bin");
+}
+
+template <typename T>
+void Put(std::string& out, const T& v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <typename T>
+void PutArray(std::string& out, const std::vector<T>& v) {
+    Put(out, static_cast<uint32_t>(v.size()));
+    out.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
+}
+
+struct Reader {
+    const std::vector<uint8_t>& bytes;
+    size_t at = 0;
+    template <typename T>
+    bool Get(T& v) {
+        if (bytes.size() - at < sizeof v) return false;
+        std::memcpy(&v, bytes.data() + at, sizeof v);
+        at += sizeof v;
+        return true;
+    }
+    template <typename T>
+    bool GetArray(std::vector<T>& v) {
+        uint32_t n = 0;
+        if (!Get(n) || n > kMaxAnalysisItems || (bytes.size() - at) / sizeof(T) < n) return false;
+        v.resize(n);
+        std::memcpy(v.data(), bytes.data() + at, n * sizeof(T));
+        at += n * sizeof(T);
+        return true;
+    }
+};
 } // namespace
 
 SongImporter::Result SongImporter::Analyze(const std::string& audioPath, ImportDifficulty difficulty,
@@ -75,10 +120,22 @@ SongImporter::Result SongImporter::Analyze(const std::string& audioPath, ImportD
     report(0.6f);
     if (cancelled()) return Refuse(r, kCancelled, "");
 
+    r.features = features;
+    r.features.low = {};
+    r.features.mid = {};
+    r.beats = beats;
+    return Chart(std::move(r), env, check, report, cancelled);
+}
+
+SongImporter::Result SongImporter::Chart(Result r, const std::vector<float>& env, const PlayCheck& check,
+                                         const std::function<void(float)>& report,
+                                         const std::function<bool()>& cancelled) {
+    const SongFeatures& features = r.features;
+    const std::vector<double>& beats = r.beats;
+    const ImportDifficulty difficulty = r.difficulty;
     r.chart = ChartGenerator::Generate(features, env, beats, difficulty);
     if (r.chart.size() < 8) return Refuse(r, kNoBeat, std::to_string(r.chart.size()) + " notes");
     report(0.7f);
-
     if (check) {
         bool finished = false;
         for (int round = 0; !finished; ++round) {
@@ -108,6 +165,77 @@ SongImporter::Result SongImporter::Analyze(const std::string& audioPath, ImportD
     r.ok = true;
     report(1.f);
     return r;
+}
+
+bool SongImporter::WriteAnalysis(const Result& r) {
+    auto path = AnalysisPath(r.name);
+    if (!path || r.features.onset.empty()) return false;
+    std::string out(kAnalysisTag, sizeof kAnalysisTag);
+    Put(out, r.features.frameRate);
+    Put(out, r.features.seconds);
+    Put(out, r.features.latency);
+    Put(out, r.bpm);
+    Put(out, r.phase);
+    PutArray(out, r.beats);
+    PutArray(out, r.features.onset);
+    PutArray(out, r.features.energy);
+    PutArray(out, r.features.pitch);
+    return engine::CreateDirectories(path->parent_path()) && engine::WriteFileAtomic(*path, out);
+}
+
+bool SongImporter::ReadAnalysis(const std::string& name, Result& r) {
+    auto path = AnalysisPath(name);
+    auto bytes = path ? engine::ReadFileBytes(*path) : std::nullopt;
+    if (!bytes) return false;
+    Reader in{*bytes};
+    char tag[sizeof kAnalysisTag];
+    SongFeatures& f = r.features;
+    const bool ok = in.Get(tag) && std::memcmp(tag, kAnalysisTag, sizeof tag) == 0 && in.Get(f.frameRate) &&
+                    in.Get(f.seconds) && in.Get(f.latency) && in.Get(r.bpm) && in.Get(r.phase) &&
+                    in.GetArray(r.beats) && in.GetArray(f.onset) && in.GetArray(f.energy) && in.GetArray(f.pitch) &&
+                    in.at == bytes->size() && f.energy.size() == f.onset.size() && f.pitch.size() == f.onset.size() &&
+                    std::isfinite(f.frameRate) && f.frameRate > 0 && f.frameRate < 10000 && std::isfinite(r.bpm) &&
+                    r.bpm > 0 && !r.beats.empty();
+    if (!ok) {
+        engine::Log::Warn("import: the stored analysis of " + name + " is damaged: " + path->string());
+        r.features = {};
+        r.beats.clear();
+        return false;
+    }
+    for (double& b : r.beats)
+        if (!std::isfinite(b)) b = 0;
+    r.seconds = f.seconds;
+    return true;
+}
+
+bool SongImporter::StoreChart(Result& result) {
+    if (!result.ok) return false;
+    auto safe = engine::SafeJoin(ChartFolder(), result.name + ".txt");
+    if (!safe || !engine::WriteFileAtomic(*safe, result.chartText)) {
+        result = Refuse(result, kCannotStore, safe ? safe->string() : "unusable name");
+        return false;
+    }
+    engine::Prefs().SetInt("DIYtype" + std::to_string(result.songId), static_cast<int>(result.difficulty));
+    result.chartPath = safe->string();
+    engine::Log::Info(std::string("import: ") + result.name + " charted again at " +
+                      ImportDifficultyName(result.difficulty));
+    return true;
+}
+
+ImportDifficulty SongImporter::StoredDifficulty(int songId) {
+    const int type = engine::Prefs().GetInt("DIYtype" + std::to_string(songId), 1);
+    return type == 0 ? ImportDifficulty::Easy : type == 2 ? ImportDifficulty::Hard : ImportDifficulty::Normal;
+}
+
+SongImporter::Result SongImporter::Rechart(const std::string& name, ImportDifficulty difficulty, const PlayCheck& check,
+                                           const std::atomic<bool>* cancel) {
+    Result r;
+    r.name = name;
+    r.songId = DIYData::SongIdOf(name);
+    r.difficulty = difficulty;
+    if (!ReadAnalysis(name, r)) return Refuse(r, kCannotDecode, "no stored analysis");
+    const std::vector<float> env = BeatTracker::Normalise(r.features.onset, r.features.frameRate);
+    return Chart(std::move(r), env, check, [](float) {}, [cancel] { return cancel && cancel->load(); });
 }
 
 bool SongImporter::Store(const std::string& audioPath, Result& result) {
@@ -153,6 +281,8 @@ bool SongImporter::Store(const std::string& audioPath, Result& result) {
     // The audio is the player's own file: nothing to download before a preview or a run.
     song.SetDownLoaded(true);
     result.chartPath = safe->string();
+    // Without it a later difficulty change has to import the file again; the song itself is in.
+    if (!WriteAnalysis(result)) engine::Log::Warn("import: the analysis of " + result.name + " was not kept");
     engine::Log::Info("import: " + result.name + " stored at " + result.chartPath);
     return true;
 }
