@@ -20,10 +20,13 @@ struct Rules {
 
 Rules RulesFor(ImportDifficulty d) {
     switch (d) {
-    case ImportDifficulty::Easy: return {1, 9.0, 0.25, 380, 900, 1, 0, 100000, 2.0};
-    case ImportDifficulty::Hard: return {4, 0.55, 0.15, 140, 300, 2, 1, 450, 1.5};
+    // Easy: strong beats only, never closer than 0.65 s, a lane either side of the centre and no heights.
+    // Normal: the beats and the strong off-beats, two lanes either side, heights. Hard: down to quarter
+    // beats, quick lane and height changes, shorter holds.
+    case ImportDifficulty::Easy: return {1, 9.0, 0.3, 650, 900, 1, 0, 100000, 3.0};
+    case ImportDifficulty::Hard: return {4, 0.12, 0.15, 140, 250, 2, 1, 250, 1.5};
     case ImportDifficulty::Normal:
-    default: return {2, 0.8, 0.2, 240, 480, 2, 1, 700, 2.0};
+    default: return {2, 0.45, 0.2, 240, 480, 2, 1, 520, 2.0};
     }
 }
 

@@ -1,5 +1,8 @@
 #include <filesystem>
 
+#include <map>
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -74,6 +77,37 @@ TEST_F(ImportFlowTest, EveryGeneratedChartFinishesUnderAutoSteering) {
             }
         }
     }
+}
+
+// A melody over a drum loop: the lanes follow its pitch, each difficulty asks something else of the
+// player, and every chart still finishes under auto-steering with only notes around the hits eased.
+TEST_F(ImportFlowTest, AMelodicSongGetsThreeDifferentChartsThatUseTheLanes) {
+    auto s = synth::Tune(112, 45);
+    const synth::DrumPattern pop{"pop", 2, "x...x.x.", "..x...x.", "xxxxxxxx"};
+    synth::DrumLoop(s, pop, 112, 0.5, 45);
+    const std::string path = Write("melody.wav", s);
+    std::map<ImportDifficulty, std::string> texts;
+    for (auto d : {ImportDifficulty::Easy, ImportDifficulty::Normal, ImportDifficulty::Hard}) {
+        auto r = SongImporter::Analyze(path, d, CheckChartPlayable);
+        ASSERT_TRUE(r.ok) << ImportDifficultyName(d) << ": " << r.refusal;
+        std::set<int> lanes;
+        int heights = 0, held = 0;
+        for (const auto& n : r.chart) {
+            lanes.insert(n.line);
+            heights += n.height != 10;
+            held += n.extend != 0 || n.endMs != 0;
+        }
+        EXPECT_GE(lanes.size(), 3u) << ImportDifficultyName(d);
+        EXPECT_FALSE(r.flattened) << ImportDifficultyName(d);
+        EXPECT_LT(r.eased, static_cast<int>(r.chart.size()) / 4) << ImportDifficultyName(d);
+        std::vector<int> hits;
+        EXPECT_TRUE(CheckChartPlayable(r.chartText, static_cast<float>(r.bpm), hits)) << ImportDifficultyName(d);
+        EXPECT_TRUE(hits.empty()) << ImportDifficultyName(d);
+        texts[d] = r.chartText;
+    }
+    EXPECT_NE(texts[ImportDifficulty::Easy], texts[ImportDifficulty::Normal]);
+    EXPECT_NE(texts[ImportDifficulty::Normal], texts[ImportDifficulty::Hard]);
+    EXPECT_NE(texts[ImportDifficulty::Easy], texts[ImportDifficulty::Hard]);
 }
 
 TEST_F(ImportFlowTest, TheCommandStoresSongsAndRefusesTheRestLeavingNothing) {
