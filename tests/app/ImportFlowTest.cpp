@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -128,6 +129,13 @@ TEST_F(ImportFlowTest, TheCommandStoresSongsAndRefusesTheRestLeavingNothing) {
     EXPECT_EQ(ok["name"], "My Tune");
     EXPECT_EQ(ok["song_id"], DIYData::SongIdOf("My Tune"));
     EXPECT_NEAR(ok["tempo"].get<double>(), 120.0, 1.2);
+    // The tempo to one decimal, and the first beat: the tune's first note is at half a second.
+    EXPECT_NEAR(ok["tempo"].get<double>() * 10.0, std::round(ok["tempo"].get<double>() * 10.0), 1e-6);
+    EXPECT_NEAR(ok["phase"].get<double>(), 0.5, 0.03);
+    // How much the playability check eased, and that it never flattened this chart.
+    EXPECT_GE(ok["eased"].get<int>(), 0);
+    EXPECT_FALSE(ok["flattened"].get<bool>());
+    EXPECT_FALSE(ok["cover"].get<bool>()) << "a WAV has no tags";
     EXPECT_GT(ok["notes"].get<int>(), 20);
     EXPECT_TRUE(engine::FileExists(ok["chart"].get<std::string>()));
     EXPECT_EQ(fs::path(ok["chart"].get<std::string>()).parent_path().filename(), "DIYNotes");
