@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class WebRequest;
@@ -14,7 +15,9 @@ namespace TernGames {
 
 // Posts the event log's lines, as they stand in the file, to a collector in batches of newline-delimited
 // JSON. What was accepted is remembered by sequence number in "<log>.cursor", so a restart or a rotation
-// of the log neither loses nor resends a line. Nothing is sent without the player's tracking consent.
+// of the log neither loses nor resends a line. A collector that took only the start of a batch says so
+// with "resend_from_line" (the 1-based line of the batch to send again from) in a JSON answer; the cursor
+// then stops before that line. Nothing is sent without the player's tracking consent.
 // Poll once a frame on the main thread.
 class EventForwarder {
 public:
@@ -58,6 +61,7 @@ private:
     std::unique_ptr<engine::WebRequest> m_finished;
     std::int64_t m_sentSeq = 0;
     std::int64_t m_batchSeq = 0;
+    std::vector<std::int64_t> m_batchSeqs; // of each line in the batch in flight
     bool m_batchFull = false;
     bool m_enabled = false;
     double m_now = 0;
