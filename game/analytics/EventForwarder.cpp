@@ -1,12 +1,14 @@
 #include "game/analytics/EventForwarder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/files/Files.h"
 #include "engine/net/WebRequest.h"
+#include "engine/net/WebRequestManager.h"
 #include "game/analytics/ATTManager.h"
 #include "game/analytics/EventLog.h"
 #include "game/shell/GameLog.h"
@@ -40,7 +42,20 @@ EventForwarder::EventForwarder(fs::path logFile, Settings settings, std::functio
     }
 }
 
-EventForwarder::~EventForwarder() = default;
+EventForwarder::~EventForwarder() { Flush(m_settings.flushSeconds); }
+
+void EventForwarder::Flush(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (m_enabled && m_backoff == 0 && std::chrono::steady_clock::now() < deadline) {
+        if (!m_request) {
+            m_nextAt = m_now;
+            Poll(m_now);
+            if (!m_request) return; // nothing left, or no consent
+        }
+        engine::WebRequestManager::Instance().Wait(10);
+        engine::WebRequestManager::Instance().Poll();
+    }
+}
 
 fs::path EventForwarder::CursorFile() const { return fs::path(m_log.string() + ".cursor"); }
 

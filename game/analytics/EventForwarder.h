@@ -31,18 +31,23 @@ public:
         double idleSeconds = 10;    // between looks at the log when everything was sent
         double firstBackoff = 2;    // after the first failure; doubles up to maxBackoff
         double maxBackoff = 600;
+        double flushSeconds = 2;    // at most, on the way out, for what the last frames wrote
     };
     // Off (none) unless TEMPOTRAIL_COLLECTOR_URL is set; the token from TEMPOTRAIL_COLLECTOR_TOKEN.
     static std::optional<Settings> FromEnvironment();
 
     // `consented` defaults to the stored tracking-consent answer being "allowed".
     EventForwarder(std::filesystem::path logFile, Settings settings, std::function<bool()> consented = {});
+    // Flushes: a run that ends the process would otherwise leave its last lines until the next start.
     ~EventForwarder();
     EventForwarder(const EventForwarder&) = delete;
     EventForwarder& operator=(const EventForwarder&) = delete;
 
     // `now` in seconds on any monotonic clock.
     void Poll(double now);
+    // Sends what is left, waiting for the answers, for at most `seconds` of real time; not after a failure
+    // (the collector is then away, and leaving must not wait for it).
+    void Flush(double seconds);
 
     // The sequence number of the last line the collector accepted.
     std::int64_t SentSeq() const { return m_sentSeq; }

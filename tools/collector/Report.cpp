@@ -163,7 +163,7 @@ constexpr const char* kHead = R"HTML(<!DOCTYPE html>
   <section><h2>Where runs fail</h2><p>Failed runs by how far into the song they ended, in seconds. A tall bar is a hard passage.</p><div class="chart"><canvas id="chart-fails"></canvas></div></section>
   <section><h2>Revives used</h2><p>Revives granted on the revive screen, per song.</p><div class="chart"><canvas id="chart-revives"></canvas></div></section>
   <section><h2>Tracking consent</h2><p>Answers to the question whether the game may record how the player plays. Players who say no send nothing, so their answer rarely reaches this page.</p><div class="chart"><canvas id="chart-consent"></canvas></div></section>
-  <section><h2>First-day retention</h2><p>Of the players who first played on a day, the share who played again the next day.</p><div class="chart"><canvas id="chart-retention"></canvas></div></section>
+  <section><h2>First-day retention</h2><p>Of the players who first played on a day, the share who played again the next day. The newest day is too early to tell.</p><div class="chart"><canvas id="chart-retention"></canvas></div></section>
   <section style="grid-column: 1 / -1"><h2>Songs in figures</h2><p>The numbers behind the song charts.</p><table id="song-table"></table></section>
 </main>
 <script id="report-data" type="application/json">)HTML";
@@ -196,11 +196,23 @@ constexpr const char* kScript = R"JS(
   Chart.defaults.maintainAspectRatio = false;
   var whole = { ticks: { precision: 0 }, beginAtZero: true };
   var charts = [];
-  function chart(id, config) { charts.push(new Chart(document.getElementById(id), config)); }
+  // A chart with nothing to show says so, instead of leaving empty axes.
+  var nothingYet = { id: 'nothingYet', afterDraw: function (c) {
+    var any = c.data.datasets.some(function (ds) { return ds.data.some(function (v) { return v; }); });
+    if (any) return;
+    var a = c.chartArea, ctx = c.ctx;
+    ctx.save();
+    ctx.fillStyle = '#616e7c';
+    ctx.font = 'italic 15px ' + Chart.defaults.font.family;
+    ctx.textAlign = 'center';
+    ctx.fillText(c.config.options.emptyText || 'Nothing recorded yet', (a.left + a.right) / 2, (a.top + a.bottom) / 2);
+    ctx.restore();
+  } };
+  function chart(id, config) { config.plugins = [nothingYet]; charts.push(new Chart(document.getElementById(id), config)); }
 
-  chart('chart-days', { type: 'line', data: { labels: data.days.map(function (d) { return d.day; }), datasets: [
-    { label: 'Players', data: data.days.map(function (d) { return d.players; }), borderColor: palette[0], backgroundColor: palette[0], tension: 0.2 },
-    { label: 'Sessions', data: data.days.map(function (d) { return d.sessions; }), borderColor: palette[1], backgroundColor: palette[1], tension: 0.2 }] },
+  chart('chart-days', { type: 'bar', data: { labels: data.days.map(function (d) { return d.day; }), datasets: [
+    { label: 'Players', data: data.days.map(function (d) { return d.players; }), backgroundColor: palette[0] },
+    { label: 'Sessions', data: data.days.map(function (d) { return d.sessions; }), backgroundColor: palette[1] }] },
     options: { scales: { y: whole } } });
 
   chart('chart-songs', { type: 'bar', data: { labels: data.songs.map(songLabel), datasets: [
@@ -220,18 +232,18 @@ constexpr const char* kScript = R"JS(
       var counts = binLabels.map(function () { return 0; });
       data.failBins.forEach(function (b) { if (b.song === song) counts[b.bin] = b.runs; });
       return { label: songNames[song] || 'Song ' + song, data: counts, backgroundColor: palette[k % palette.length] }; }) },
-    options: { scales: { x: { stacked: true, title: { display: true, text: 'time into the song (min:s)' } }, y: Object.assign({ stacked: true, title: { display: true, text: 'failed runs' } }, whole) } } });
+    options: { emptyText: 'No failed runs yet', scales: { x: { stacked: true, title: { display: true, text: 'time into the song (min:s)' } }, y: Object.assign({ stacked: true, title: { display: true, text: 'failed runs' } }, whole) } } });
 
   chart('chart-revives', { type: 'bar', data: { labels: data.songs.map(songLabel), datasets: [
     { label: 'Revives', data: data.songs.map(function (s) { return s.revives; }), backgroundColor: palette[3] }] },
-    options: { plugins: { legend: { display: false } }, scales: { y: whole } } });
+    options: { emptyText: 'No revives used yet', plugins: { legend: { display: false } }, scales: { y: whole } } });
 
   chart('chart-consent', { type: 'doughnut', data: { labels: ['Allowed', 'Not allowed'], datasets: [
     { data: [data.consent.allowed, data.consent.denied], backgroundColor: [palette[1], palette[7]] }] } });
 
-  chart('chart-retention', { type: 'bar', data: { labels: data.retention.map(function (c) { return c.day + ' (' + c.players + ')'; }), datasets: [
+  chart('chart-retention', { type: 'bar', data: { labels: data.retention.map(function (c) { return c.day + ' · ' + c.players + ' new' + (c.returned === null ? ' · too early' : ''); }), datasets: [
     { label: 'Came back the next day (%)', data: data.retention.map(function (c) { return c.returned === null ? null : Math.round(1000 * c.returned / c.players) / 10; }), backgroundColor: palette[4] }] },
-    options: { plugins: { legend: { display: false } }, scales: { x: { title: { display: true, text: 'first day (new players)' } }, y: { beginAtZero: true, max: 100, title: { display: true, text: '% back on day 2' } } } } });
+    options: { emptyText: 'No next day seen yet', plugins: { legend: { display: false } }, scales: { x: { title: { display: true, text: 'first day of play' } }, y: { beginAtZero: true, max: 100, title: { display: true, text: '% back on day 2' } } } } });
 
   var table = document.getElementById('song-table');
   var head = el('tr');
