@@ -20,14 +20,12 @@ CollectorServer::CollectorServer(ServerSettings settings, std::function<void(con
 
     // Before the body is read: a request without the token is answered 401 and nothing else.
     s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (req.method == "GET" && req.path == "/health") return httplib::Server::HandlerResponse::Unhandled;
         if (BearerMatches(req.get_header_value("Authorization"), m_settings.token))
             return httplib::Server::HandlerResponse::Unhandled;
         res.status = 401;
         res.set_header("WWW-Authenticate", "Bearer");
         return httplib::Server::HandlerResponse::Handled;
     });
-    s.Get("/health", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok\n", "text/plain"); });
     s.Post("/ingest", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string type = req.get_header_value("Content-Type");
         if (type.substr(0, type.find(';')) != "application/x-ndjson") {

@@ -21,8 +21,8 @@ struct ServerSettings {
     int threads = 4;
 };
 
-// The HTTP side: POST /ingest takes the forwarder's batches (application/x-ndjson, bearer token);
-// GET /health answers "ok" without a token, for scripts that wait for the server.
+// The HTTP side: POST /ingest takes the forwarder's batches (application/x-ndjson, bearer token). Every
+// request without the token gets 401, whatever its path.
 class CollectorServer {
 public:
     explicit CollectorServer(ServerSettings settings, std::function<void(const std::string&)> log = {});

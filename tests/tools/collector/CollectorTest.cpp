@@ -106,6 +106,10 @@ TEST_F(CollectorTest, AWrongTokenGets401AndNothingElse) {
     auto basic = client.Post("/ingest", {{"Authorization", std::string("Basic ") + RunningCollector::kToken}},
                              Batch(1, 2), "application/x-ndjson");
     EXPECT_EQ(basic->status, 401);
+    auto other = client.Get("/");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, 401);
+    EXPECT_TRUE(other->body.empty());
     EXPECT_EQ(Count("SELECT count(*) FROM events"), 0);
     EXPECT_EQ(Count("SELECT count(*) FROM batches"), 0);
     EXPECT_EQ(c.Log().find(RunningCollector::kToken), std::string::npos);
