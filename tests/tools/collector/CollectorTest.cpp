@@ -161,6 +161,27 @@ TEST_F(CollectorTest, ADatabaseThatCannotTakeTheBatchStoresNoneOfIt) {
     EXPECT_EQ(collector::Ingest(Batch(1, 2), nowhere, {}).status, 503);
 }
 
+TEST_F(CollectorTest, AValueTheDatabaseRefusesCostsOnlyItsOwnLine) {
+    // Stands for a value the line checks let through but the database cannot read (a data exception).
+    std::string error;
+    ASSERT_TRUE(db->Exec("CREATE OR REPLACE FUNCTION refuse_bad() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                         "IF NEW.event = 'bad' THEN RAISE EXCEPTION 'unreadable' USING ERRCODE = '22023'; END IF; "
+                         "RETURN NEW; END $$; "
+                         "CREATE TRIGGER refuse_bad BEFORE INSERT ON events FOR EACH ROW EXECUTE FUNCTION refuse_bad()",
+                         error))
+        << error;
+    collector::DatabasePool pool(collector_test::SharedServer()->Conninfo());
+    auto a = collector::Ingest(Line(1) + "\n" + Line(2, "bad") + "\n" + Line(3) + "\n" + Line(1) + "\n", pool, {});
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.body["stored"], 2);
+    EXPECT_EQ(a.body["duplicates"], 1);
+    EXPECT_EQ(a.body["malformed"], 1);
+    EXPECT_EQ(a.body["errors"][0]["line"], 2);
+    EXPECT_EQ(Count("SELECT count(*) FROM events"), 2);
+    EXPECT_EQ(Count("SELECT malformed FROM batches"), 1);
+    EXPECT_TRUE(db->Exec("DROP TRIGGER refuse_bad ON events; DROP FUNCTION refuse_bad()", error)) << error;
+}
+
 TEST_F(CollectorTest, MigrationsRunOnceEach) {
     std::string error;
     ASSERT_TRUE(db->Migrate(TT_COLLECTOR_MIGRATIONS, error)) << error;
