@@ -227,7 +227,7 @@ BeatTracker::Metre BeatTracker::ChooseMetre(const std::vector<float>& env, const
         const double precision = filled / static_cast<double>(beats.size());
         const double fit = recall + precision > 0 ? 2 * recall * precision / (recall + precision) : 0.0;
         // Back-beat: a kick-like beat followed by a snare-like one, bar after bar. At twice the tempo the
-        // snare lands two beats after the kick, at half the tempo between the beats.
+        // snare lands two beats after the kick, and at half the tempo it falls between the beats.
         double backBeat = 0;
         if (bands && beats.size() >= 8) {
             std::vector<float> l(beats.size()), m(beats.size());

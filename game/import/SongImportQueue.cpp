@@ -93,8 +93,8 @@ float SongImportQueue::Progress(const std::string& path) const {
 
 std::vector<std::pair<std::string, float>> SongImportQueue::Pending() const {
     std::vector<std::pair<std::string, float>> pending;
-    if (m_job) pending.emplace_back(m_job->path, m_job->progress.load());
-    if (m_job && m_job->rechart) pending.clear();
+    // A song charted again has its card already; only files still on their way are pending.
+    if (m_job && !m_job->rechart) pending.emplace_back(m_job->path, m_job->progress.load());
     for (const auto& w : m_waiting)
         if (!w.rechart) pending.emplace_back(w.path, 0.f);
     return pending;
