@@ -1,5 +1,6 @@
 #include "game/import/SongImporter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -202,8 +203,10 @@ bool SongImporter::ReadAnalysis(const std::string& name, Result& r) {
         r.beats.clear();
         return false;
     }
+    // Beats stay inside the frames they index.
+    const double last = static_cast<double>(f.onset.size());
     for (double& b : r.beats)
-        if (!std::isfinite(b)) b = 0;
+        b = std::isfinite(b) ? std::clamp(b, 0.0, last) : 0.0;
     r.seconds = f.seconds;
     return true;
 }
