@@ -2,8 +2,14 @@
 
 #include <cmath>
 #include <mutex>
+#include <type_traits>
 
 #include <aubio/aubio.h>
+#if TT_AUBIO_DLOPEN
+#include <dlfcn.h>
+#endif
+
+#include "engine/core/Log.h"
 
 namespace TernGames {
 namespace {
@@ -11,6 +17,66 @@ namespace {
 std::mutex& AubioSetup() {
     static std::mutex m;
     return m;
+}
+
+// The aubio calls the analysis makes. aubio pulls in well over a hundred libraries (codecs, FFT, video),
+// whose loading and start-up cost every run of the program some 40 ms; only an import needs them, so the
+// library is opened on the first analysis.
+struct Aubio {
+    decltype(&::new_aubio_onset) new_onset = nullptr;
+    decltype(&::aubio_onset_do) onset_do = nullptr;
+    decltype(&::aubio_onset_get_descriptor) onset_get_descriptor = nullptr;
+    decltype(&::del_aubio_onset) del_onset = nullptr;
+    decltype(&::new_aubio_pitch) new_pitch = nullptr;
+    decltype(&::aubio_pitch_do) pitch_do = nullptr;
+    decltype(&::aubio_pitch_set_silence) pitch_set_silence = nullptr;
+    decltype(&::aubio_pitch_get_confidence) pitch_get_confidence = nullptr;
+    decltype(&::del_aubio_pitch) del_pitch = nullptr;
+    decltype(&::new_fvec) new_vec = nullptr;
+    decltype(&::del_fvec) del_vec = nullptr;
+    bool ok = false;
+};
+
+// Null, logged once, when the library cannot be had. Call with AubioSetup() held.
+const Aubio* LoadAubio() {
+    static const Aubio loaded = [] {
+        Aubio a;
+#if TT_AUBIO_DLOPEN
+        void* lib = nullptr;
+        for (const char* name : {"libaubio.so.5", "libaubio.so"})
+            if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+        if (!lib) {
+            engine::Log::Error(std::string("song analysis: aubio cannot be loaded: ") + dlerror());
+            return a;
+        }
+        bool all = true;
+        auto bind = [&](auto& fn, const char* symbol) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, symbol));
+            all = all && fn;
+        };
+#else
+        bool all = true;
+        auto bind = [](auto&, const char*) {};
+        a = Aubio{&::new_aubio_onset, &::aubio_onset_do, &::aubio_onset_get_descriptor, &::del_aubio_onset,
+                  &::new_aubio_pitch, &::aubio_pitch_do, &::aubio_pitch_set_silence,
+                  &::aubio_pitch_get_confidence, &::del_aubio_pitch, &::new_fvec, &::del_fvec, false};
+#endif
+        bind(a.new_onset, "new_aubio_onset");
+        bind(a.onset_do, "aubio_onset_do");
+        bind(a.onset_get_descriptor, "aubio_onset_get_descriptor");
+        bind(a.del_onset, "del_aubio_onset");
+        bind(a.new_pitch, "new_aubio_pitch");
+        bind(a.pitch_do, "aubio_pitch_do");
+        bind(a.pitch_set_silence, "aubio_pitch_set_silence");
+        bind(a.pitch_get_confidence, "aubio_pitch_get_confidence");
+        bind(a.del_pitch, "del_aubio_pitch");
+        bind(a.new_vec, "new_fvec");
+        bind(a.del_vec, "del_fvec");
+        if (!all) engine::Log::Error("song analysis: the aubio library lacks a function the analysis needs");
+        a.ok = all;
+        return a;
+    }();
+    return loaded.ok ? &loaded : nullptr;
 }
 constexpr int kPitchEvery = 4; // pitch is read once every this many frames
 } // namespace
@@ -32,16 +98,19 @@ SongFeatures SongAnalysis::Analyze(const MonoAudio& audio) {
     fvec_t* in = nullptr;
     fvec_t* pin = nullptr;
     fvec_t* out = nullptr;
+    const Aubio* au = nullptr;
     {
         std::lock_guard lock(AubioSetup());
-        onset = new_aubio_onset("specflux", buf, hop, rate);
-        pitch = new_aubio_pitch("yinfft", pitchBuf, pitchHop, rate);
-        in = new_fvec(hop);
-        pin = new_fvec(pitchHop);
-        out = new_fvec(1);
+        au = LoadAubio();
+        if (!au) return f;
+        onset = au->new_onset("specflux", buf, hop, rate);
+        pitch = au->new_pitch("yinfft", pitchBuf, pitchHop, rate);
+        in = au->new_vec(hop);
+        pin = au->new_vec(pitchHop);
+        out = au->new_vec(1);
     }
     if (onset && pitch && in && pin && out) {
-        aubio_pitch_set_silence(pitch, -50.f);
+        au->pitch_set_silence(pitch, -50.f);
         const size_t frames = audio.samples.size() / hop;
         f.frameRate = static_cast<double>(rate) / hop;
         f.seconds = audio.Seconds();
@@ -59,14 +128,14 @@ SongFeatures SongAnalysis::Analyze(const MonoAudio& audio) {
                 sum += static_cast<double>(s[k]) * s[k];
             }
             f.energy[i] = static_cast<float>(std::sqrt(sum / hop));
-            aubio_onset_do(onset, in, out);
-            f.onset[i] = aubio_onset_get_descriptor(onset);
+            au->onset_do(onset, in, out);
+            f.onset[i] = au->onset_get_descriptor(onset);
             if (i % kPitchEvery == 0 && (i + kPitchEvery) * hop <= audio.samples.size()) {
                 for (uint_t k = 0; k < pitchHop; ++k)
                     pin->data[k] = s[k];
-                aubio_pitch_do(pitch, pin, out);
+                au->pitch_do(pitch, pin, out);
                 const float hz = out->data[0];
-                lastPitch = (aubio_pitch_get_confidence(pitch) > 0.6f && hz > 40.f && hz < 4000.f) ? hz : 0.f;
+                lastPitch = (au->pitch_get_confidence(pitch) > 0.6f && hz > 40.f && hz < 4000.f) ? hz : 0.f;
             }
             f.pitch[i] = lastPitch;
         }
@@ -74,11 +143,11 @@ SongFeatures SongAnalysis::Analyze(const MonoAudio& audio) {
             if (!std::isfinite(v) || v < 0) v = 0;
     }
     std::lock_guard lock(AubioSetup());
-    if (onset) del_aubio_onset(onset);
-    if (pitch) del_aubio_pitch(pitch);
-    if (in) del_fvec(in);
-    if (pin) del_fvec(pin);
-    if (out) del_fvec(out);
+    if (onset) au->del_onset(onset);
+    if (pitch) au->del_pitch(pitch);
+    if (in) au->del_vec(in);
+    if (pin) au->del_vec(pin);
+    if (out) au->del_vec(out);
     return f;
 }
 
