@@ -158,6 +158,13 @@ TEST_F(GameFlowTest, TheFirstStartGoesStraightIntoTheFirstSong) {
     EXPECT_EQ(LevelScenes(), 1);
     EXPECT_FALSE(DataManager::IsFirstStart()) << "the prepare screen ends the first start";
     EXPECT_FALSE(StartUpWnd::Exist()) << "the start-up screen closes once the prepare screen is there";
+    // What the start-up report times on a first start: the first screen that takes a tap.
+    EXPECT_TRUE(app->FirstStart());
+    ASSERT_TRUE(Until([&] { return app->FirstTappableAt() >= 0; }));
+    EXPECT_EQ(app->FirstTappableScreen(), "PrepareWnd");
+    EXPECT_GE(app->TablesAt(), 0);
+    EXPECT_LE(app->TablesAt(), app->FirstTappableAt());
+    EXPECT_LT(app->InteractiveAt(), 0) << "no song list on a first start";
 }
 
 // The start-up through its own scene against a content server that refuses, answers at once with nothing
@@ -206,6 +213,8 @@ TEST_F(GameFlowTest, TheStartUpSceneReachesTheSongListWhateverTheServerDoes) {
         EXPECT_LE(shownAt, c.latest);
         EXPECT_FALSE(world->GetScene("StartUp")) << "the start-up scene is gone";
         EXPECT_TRUE(world->GetScene("Game"));
+        EXPECT_FALSE(app->FirstStart());
+        EXPECT_EQ(app->FirstTappableScreen(), "SongListWnd") << "a later start's first screen is the list";
         server.Release();
         TearDown(); // the world, and the resource manager's requests with it, go before the server
         engine::WebRequestManager::Instance().CloseIdleConnections();
