@@ -30,10 +30,12 @@ void UpdateHelper::InstallRemoteFetch() {
                                                     ProgressCallback onProgress, std::function<void(ClipPtr)> done) {
         ResmgrNative::Instance().LoadContentPackAsync(
             Const::RES_GROUP1, groupPath, shortName,
-            [done, shortName](std::shared_ptr<engine::ContentPackage> package, const std::string&) {
+            [done, shortName, groupPath](std::shared_ptr<engine::ContentPackage> package, const std::string&) {
                 if (!package) return done(nullptr);
                 ClipPtr clip = SoundAssetManager::ClipFromPackage(*package, shortName);
                 package->Unload(); // the clip keeps its own copy of the bytes
+                SoundAssetManager::Instance().SetBroken(shortName, !clip);
+                if (!clip) ResmgrNative::Instance().MarkBroken(Const::RES_GROUP1, groupPath, "holds no audio that decodes");
                 done(clip);
             },
             std::move(onProgress));
