@@ -336,7 +336,16 @@ void ResmgrNative::LoadContentPackAsync(const std::string& group, const std::str
     for (const std::string& g : {group, Const::RES_GROUP()})
         if (CheckFileExist(g, path)) {
             auto entry = GetResInfo(g, path);
-            return RefreshThenLoad(entry, [entry, tag, onLoad] { entry->BeginLoadContentPack(tag, onLoad); });
+            return RefreshThenLoad(entry, [this, entry, tag, onLoad] {
+                entry->BeginLoadContentPack(tag, [this, entry, tag, onLoad](std::shared_ptr<engine::ContentPackage> p,
+                                                                            const std::string& t) {
+                    if (p || !RepairNow(entry)) return onLoad ? onLoad(p, t) : void();
+                    entry->Download([entry, tag, onLoad](ResInfo&, const std::optional<std::string>& error) {
+                        if (error) return onLoad ? onLoad(nullptr, tag) : void();
+                        entry->BeginLoadContentPack(tag, onLoad);
+                    }, nullptr, true);
+                });
+            });
         }
     Download(group, path, [this, group, path, tag, onLoad](ResInfo&, const std::optional<std::string>& error) {
         if (error) {
@@ -355,7 +364,16 @@ void ResmgrNative::LoadAssetDataAsync(const std::string& group, const std::strin
     }
     if (CheckFileExist(group, path)) {
         auto entry = GetResInfo(group, path);
-        return RefreshThenLoad(entry, [entry, tag, onLoad] { entry->BeginLoadAssetData(tag, onLoad); });
+        return RefreshThenLoad(entry, [this, entry, tag, onLoad] {
+            entry->BeginLoadAssetData(tag, [this, entry, tag, onLoad](const std::optional<std::vector<std::uint8_t>>& b,
+                                                                      const std::string& t) {
+                if (b || !RepairNow(entry)) return onLoad ? onLoad(b, t) : void();
+                entry->Download([entry, tag, onLoad](ResInfo&, const std::optional<std::string>& error) {
+                    if (error) return onLoad ? onLoad(std::nullopt, tag) : void();
+                    entry->BeginLoadAssetData(tag, onLoad);
+                }, nullptr, true);
+            });
+        });
     }
     Download(group, path, [this, group, path, tag, onLoad](ResInfo&, const std::optional<std::string>& error) {
         if (error) {
@@ -374,7 +392,15 @@ void ResmgrNative::LoadAssetTextAsync(const std::string& group, const std::strin
     }
     if (CheckFileExist(group, path)) {
         auto entry = GetResInfo(group, path);
-        return RefreshThenLoad(entry, [entry, tag, onLoad] { entry->BeginLoadTextAsset(tag, onLoad); });
+        return RefreshThenLoad(entry, [this, entry, tag, onLoad] {
+            entry->BeginLoadTextAsset(tag, [this, entry, tag, onLoad](const std::string& text, const std::string& t) {
+                if (!text.empty() || !RepairNow(entry)) return onLoad ? onLoad(text, t) : void();
+                entry->Download([entry, tag, onLoad](ResInfo&, const std::optional<std::string>& error) {
+                    if (error) return onLoad ? onLoad("", tag) : void();
+                    entry->BeginLoadTextAsset(tag, onLoad);
+                }, nullptr, true);
+            });
+        });
     }
     Download(group, path, [this, group, path, tag, onLoad](ResInfo&, const std::optional<std::string>& error) {
         if (error) {
@@ -409,6 +435,10 @@ void ResmgrNative::Download(const std::string& group, const std::string& path, R
 void ResmgrNative::RefreshThenLoad(const ResInfoPtr& entry, std::function<void()> load) {
     if (!entry->needupdate || remoteurl.empty()) return load();
     entry->Download([load](ResInfo&, const std::optional<std::string>&) { load(); }, nullptr, true);
+}
+
+bool ResmgrNative::RepairNow(const ResInfoPtr& entry) const {
+    return entry->state == ResState_UseRemote && entry->needupdate && !remoteurl.empty();
 }
 
 void ResmgrNative::PublishedFigures(const std::string& group, const std::string& name, OnFigures done) {

@@ -126,6 +126,9 @@ private:
     // An entry marked for an update is downloaded (checked) before its copy is loaded when a server is
     // set; whatever the download's outcome `load` then runs on the copy the entry points at.
     void RefreshThenLoad(const ResInfoPtr& entry, std::function<void()> load);
+    // A load whose device copy just proved unusable, with no other copy left: the same request downloads
+    // it (once, checked) rather than failing until the next one.
+    bool RepairNow(const ResInfoPtr& entry) const;
     void Finished(std::unique_ptr<DownTaskRunner> runner, bool gaveUp);
 
     OnInit m_onInit;
