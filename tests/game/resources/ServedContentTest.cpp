@@ -309,6 +309,9 @@ TEST_F(ServedContentTest, AChangePublishedWithContentpackReachesAnExistingInstal
     EXPECT_EQ(pack(), first + 1);
     Start();
     EXPECT_EQ(Table(), "table a, mended") << "a table changes at the start-up";
+    for (int i = 0; i < 300 && !Idle(); ++i) Frame();
+    EXPECT_EQ(Slurp(Cache() / "resources/notes/song02.txt"), "chart two, mended")
+        << "a song the device has is fetched after the start-up, before it is played";
     EXPECT_EQ(Chart("notes/song02.txt"), "chart two, mended") << "a downloaded song";
     EXPECT_EQ(Chart("notes/song01.txt"), "chart one, mended") << "a built-in song";
     EXPECT_EQ(Slurp(shipped / "resources/notes/song01.txt"), "chart one");
