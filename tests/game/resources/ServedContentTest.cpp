@@ -3,12 +3,15 @@
 #include <functional>
 #include <memory>
 
+#include "engine/audio/ScopedAudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/files/Paths.h"
 #include "engine/net/WebRequestManager.h"
 #include "game/resources/Const.h"
+#include "game/resources/NoteAssetManager.h"
 #include "game/resources/ResmgrNative.h"
+#include "game/resources/SoundAssetManager.h"
 #include "game/resources/UpdateHelper.h"
 #include "tests/engine/files/TempFolder.h"
 #include "tests/game/resources/TestFiles.h"
@@ -55,7 +58,7 @@ public:
     // The server's release at `version`: what its manifests list; `damaged` files are served otherwise.
     void Publish(int version, const std::map<std::string, std::string>& damaged = {}) {
         std::string game = "Ver:" + std::to_string(version) + "|FileCount:1\n";
-        std::string res = "Ver:" + std::to_string(version) + "|FileCount:2\n";
+        std::string res = "Ver:" + std::to_string(version) + "|FileCount:" + std::to_string(files.size() - 1) + "\n";
         for (const auto& [path, bytes] : files) {
             std::string& text = path.rfind("game-7/", 0) == 0 ? game : res;
             text += path.substr(path.find('/') + 1) + "|" + Hash(bytes) + "|" + std::to_string(bytes.size()) + "\n";
@@ -65,7 +68,8 @@ public:
         server.Serve("/game-7.ver.txt", game);
         server.Serve("/resources.ver.txt", res);
         server.Serve("/config/allver-7.ver.txt", "Ver:" + std::to_string(version) + "\ngame-7||" + Hash(game) +
-                                                     "|1\nresources||" + Hash(res) + "|2\n");
+                                                     "|1\nresources||" + Hash(res) + "|" +
+                                                     std::to_string(files.size() - 1) + "\n");
     }
     fs::path Shipped() const { return dir.Path() / "builtin/ShippedFiles"; }
     fs::path Cache() const { return dir.Path() / "data/vercache"; }
@@ -259,6 +263,50 @@ TEST_F(ServedContentTest, AFileLineThatCannotBeReadRefusesThatFile) {
         EXPECT_TRUE(log.Contains("the server's line for it cannot be read"));
         EXPECT_TRUE(server.Requests("/resources/notes/n1.txt").empty());
         EXPECT_EQ(Chart("notes/n0.txt"), "chart zero") << "the rest of the group is unaffected";
+        server.Release();
+        engine::WebRequestManager::Instance().CloseIdleConnections();
+    }
+}
+
+// Copies that pass their check but cannot be used: a chart the level cannot parse (the scene flow tells the
+// note manager), a package whose clip does not decode.
+TEST_F(ServedContentTest, AChartOrAudioThatCannotBeUsedIsFetchedAgain) {
+    engine::ScopedAudioDevice device;
+    std::string error;
+    auto junk = contentpack::MakePackage({{"bad", std::vector<std::uint8_t>(5000, 0x11)}}, error);
+    ASSERT_TRUE(junk) << error;
+    files["resources/sounds/bad"] = std::string(junk->begin(), junk->end());
+    for (int version : {1, 2}) {
+        SCOPED_TRACE(version);
+        fs::remove_all(dir.Path() / "data");
+        Publish(version);
+        Start();
+        auto preload = [&](auto& manager, const std::string& name) {
+            std::optional<int> index;
+            manager.Preload({name}, [&](int i) { index = i; });
+            for (int i = 0; i < 300 && !index; ++i) Frame();
+            return index.value_or(-2);
+        };
+        auto& notes = NoteAssetManager::Instance();
+        ASSERT_EQ(preload(notes, "n1"), 0);
+        engine::LogCapture log;
+        EXPECT_TRUE(notes.ReportBroken("n1", "does not parse"));
+        EXPECT_FALSE(notes.IsLoaded("n1.txt"));
+        auto chart = Entry("resources", "notes/n1.txt");
+        EXPECT_EQ(chart->state, ResState_UseRemote);
+        EXPECT_TRUE(chart->needupdate);
+        EXPECT_NE(Slurp(Cache() / "resources.ver.txt").find("notes/n1.txt|" + chart->hash + "|20000|19"), std::string::npos)
+            << "recorded for the next start";
+        const size_t asked = server.Requests("/resources/notes/n1.txt").size();
+        EXPECT_EQ(preload(notes, "n1"), 0) << "the next request fetches it again";
+        EXPECT_EQ(server.Requests("/resources/notes/n1.txt").size(), asked + 1);
+        EXPECT_FALSE(notes.ReportBroken("song01", "does not parse")) << "a built-in chart has no group copy";
+
+        auto& sounds = SoundAssetManager::Instance();
+        EXPECT_EQ(preload(sounds, "bad"), -1);
+        EXPECT_TRUE(sounds.IsBroken("bad"));
+        EXPECT_TRUE(log.Contains("resources/sounds/bad holds no audio that decodes: it is downloaded again"));
+        EXPECT_TRUE(Entry("resources", "sounds/bad")->needupdate);
         server.Release();
         engine::WebRequestManager::Instance().CloseIdleConnections();
     }
