@@ -66,6 +66,7 @@ void ResmgrNative::BeginInit(const std::string& remoteURL, OnInit onInit, const 
             verRemote->BeginInit(
                 [this](const std::optional<std::string>& error) {
                     m_waitingForRemote = false;
+                    m_serverAnswered = !error;
                     if (error) {
                         if (m_onInit) m_onInit(error);
                         return;
@@ -433,7 +434,8 @@ void ResmgrNative::Download(const std::string& group, const std::string& path, R
 }
 
 void ResmgrNative::RefreshThenLoad(const ResInfoPtr& entry, std::function<void()> load) {
-    if (!entry->needupdate || remoteurl.empty()) return load();
+    // Only while the server answers: a device copy is not held back by a network that is not there.
+    if (!entry->needupdate || remoteurl.empty() || !m_serverAnswered) return load();
     entry->Download([load](ResInfo&, const std::optional<std::string>&) { load(); }, nullptr, true);
 }
 

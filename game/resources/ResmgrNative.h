@@ -134,6 +134,7 @@ private:
     OnInit m_onInit;
     std::vector<std::string> m_groups;
     bool m_waitingForRemote = false;
+    bool m_serverAnswered = false; // this run read the server's version list
     float m_waitLeft = 0;
     // Views of earlier initialisations, kept while their fetches may still answer.
     std::vector<std::unique_ptr<RemoteVersion>> m_retiredRemote;
