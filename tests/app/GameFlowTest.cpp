@@ -550,7 +550,7 @@ TEST_F(GameFlowTest, AChartThatDoesNotParseGivesUpWithTheDamagedHint) {
         Gm()->InitCurrentSongData(song);
         ASSERT_TRUE(Until([&] { return HintBoxWnd::Exist() && HintBoxWnd::Instance()->LineCount() > 0; }, 300));
         EXPECT_EQ(HintBoxWnd::Instance()->LineTexts().front(),
-                  "This song's files were damaged and are being downloaded again. Please try later");
+                  "Song files damaged, downloading again");
         EXPECT_FALSE(TernGameRes::NoteAssetManager::Instance().IsLoaded("served_chart.txt"));
         EXPECT_EQ(asked, attempt) << "each load asks the source again";
         EXPECT_TRUE(SongListWnd::Exist());
