@@ -535,6 +535,40 @@ TEST_F(GameFlowTest, AMissingAudioGivesUpWithTheHintAndTheListComesBack) {
     song->File = file;
 }
 
+// A served chart that arrives whole but does not parse: the hint says the song's files were damaged, and
+// the chart is not kept, so the next load asks its source again.
+TEST_F(GameFlowTest, AChartThatDoesNotParseGivesUpWithTheDamagedHint) {
+    auto song = SongDataManager::Instance().GetItem(1002);
+    ASSERT_TRUE(song);
+    const std::string note = song->Note;
+    song->Note = "served_chart";
+    std::string bad = engine::ReadFile(std::string(TT_FIXTURES_DIR) + "/level/straight.txt").value_or("");
+    const size_t cell = bad.find("\n256\t", bad.find('\n') + 1);
+    ASSERT_NE(cell, std::string::npos);
+    bad.replace(cell + 1, 3, "2x6");
+    int asked = 0;
+    TernGameRes::NoteAssetManager::Instance().SetRemoteFetch(
+        [&](const std::string&, const std::string&, TernGameRes::ProgressCallback, auto done) {
+            ++asked;
+            done(bad);
+        });
+    Start(false);
+    ASSERT_TRUE(Until([&] { return SongListWnd::Exist(); }));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        Gm()->InitCurrentSongData(song);
+        ASSERT_TRUE(Until([&] { return HintBoxWnd::Exist() && HintBoxWnd::Instance()->LineCount() > 0; }, 300));
+        EXPECT_EQ(HintBoxWnd::Instance()->LineTexts().front(),
+                  "Song files damaged, downloading again");
+        EXPECT_FALSE(TernGameRes::NoteAssetManager::Instance().IsLoaded("served_chart.txt"));
+        EXPECT_EQ(asked, attempt) << "each load asks the source again";
+        EXPECT_TRUE(SongListWnd::Exist());
+        EXPECT_EQ(LevelScenes(), 0);
+        ASSERT_TRUE(Until([&] { return !HintBoxWnd::Exist() || HintBoxWnd::Instance()->LineCount() == 0; }));
+    }
+    song->Note = note;
+}
+
 TEST_F(GameFlowTest, LoadTimeOutsFollowTheDownloadProgress) {
     // The song's audio is not built in: it comes from the content group, which answers slowly.
     auto song = SongDataManager::Instance().GetItem(1003);
