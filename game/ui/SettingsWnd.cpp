@@ -163,10 +163,10 @@ void SettingsWnd::Refresh() {
 void SettingsWnd::ShowSlider(const char* name, float value) {
     engine::GameObject* slider = Control(name);
     if (!slider) return;
-    const bool mirrored = [&] {
-        auto* rt = engine::ui::RectTransform::Of(slider);
-        return rt && rt->Mirrored();
-    }();
+    // Known before the first layout: the window mirrors in a right-to-left language.
+    LanguagesManager& lang = LanguagesManager::Instance();
+    const bool mirrored =
+        LanguagesManager::IsRightToLeft(lang.LoadedLanguage().empty() ? lang.Language() : lang.LoadedLanguage());
     if (engine::GameObject* fill = Control("Fill", slider))
         if (auto* img = fill->GetComponent<engine::ui::Image>()) {
             img->SetFillAmount(value);

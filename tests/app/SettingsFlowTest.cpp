@@ -18,6 +18,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/CanvasWalker.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/analytics/AnalyticHelper.h"
@@ -189,6 +190,11 @@ TEST_F(SettingsFlowTest, ArabicChosenHereMirrorsTheWindowAndWinsOverTheSystemAtT
     EXPECT_EQ(Label("Title"), LanguagesManager::Instance().Name("settings"));
     EXPECT_LT(ScreenRect(Child("CloseBtn")).Center().x, 540.f) << "mirrored: the close button on the left";
     EXPECT_LT(ScreenRect(Child("MusicSlider")).Center().x, ScreenRect(Child("MusicLabel")).Center().x);
+    // A mirrored slider grows from the right: a finger a quarter of the way from the left is three quarters up.
+    PressSlider("MusicSlider", 0.25f);
+    EXPECT_NEAR(SoundManager::MusicVolume(), 0.75f, 0.011f);
+    auto* fill = SettingsWnd::Control("Fill", Child("MusicSlider"))->GetComponent<engine::ui::Image>();
+    EXPECT_EQ(fill->fillOrigin, 1);
     // The rest of the interface follows too.
     engine::GameObject* tagline = SongListWnd::Instance()->Control("Tagline");
     EXPECT_EQ(tagline->GetComponent<engine::ui::Text>()->GetText(),
