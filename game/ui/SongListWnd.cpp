@@ -16,12 +16,14 @@
 #include "game/level/IPlayer.h"
 #include "game/level/PlayerMgr.h"
 #include "game/shell/GlobalFunc.h"
+#include "game/shell/Utils.h"
 #include "game/ui/CalibrationWnd.h"
 #include "game/ui/EventTriggerListener.h"
 #include "game/ui/LocalizationText.h"
 #include "game/ui/MusicCtrl.h"
 #include "game/ui/ScrollViewExpand.h"
 #include "game/ui/SelectPlayer.h"
+#include "game/ui/UIResourceBar.h"
 #include "game/ui/WindowCallback.h"
 
 namespace TernGames {
@@ -80,9 +82,14 @@ bool SongListWnd::OnOpen() {
     m_listed = false;
     RefreshSongs();
     LocalizationText::Set(Control("Tagline"), "pick_a_song_tap_to_play");
-    if (engine::GameObject* settings = Control("SettingsBtn"))
+    if (engine::GameObject* settings = Control("SettingsBtn")) {
         EventTriggerListener::Get(settings)->onPointerClick.Add(
             WindowCallback<SongListWnd>::Pointer(this, &SongListWnd::OnSettingsBtn));
+        // Tall screens lower the top bar (its song pill sits above this button): the button keeps its gap
+        // below the pill.
+        TernGameLibs::Utils::MoveDownUI(engine::ui::RectTransform::Of(settings),
+                                        UIResourceBar::kRowY - UIResourceBar::kTallScreenY);
+    }
     FadeShow();
 
     if (GameCamera* cam = GameCamera::Instance()) cam->SetActve(true);
