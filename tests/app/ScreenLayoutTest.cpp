@@ -41,6 +41,7 @@ struct Shape {
     const char* what;
     int width, height; // the window
     int top, bottom;   // safe-area insets
+    const char* language = "English";
 };
 
 // Phones from small to notched and tall, a tablet, and desktop windows wider than tall.
@@ -50,6 +51,7 @@ const Shape kShapes[] = {
     {"1080x1920", 1080, 1920, 0, 0},
     {"1080x2340", 1080, 2340, 0, 0},
     {"1080x2340 with 90,0", 1080, 2340, 90, 0},
+    {"1080x2340 with 90,0 in Arabic", 1080, 2340, 90, 0, "Arabic"},
     {"1536x2048", 1536, 2048, 0, 0},
     {"1280x1024", 1280, 1024, 0, 0},
     {"1920x1080", 1920, 1080, 0, 0},
@@ -64,8 +66,8 @@ protected:
             {std::string(TT_SOURCE_DIR) + "/assets", std::string(TT_BINARY_DIR) + "/generated",
              std::string(TT_BINARY_DIR) + "/songs"});
         TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
-        engine::Device::SetSystemLanguage("English");
         const Shape& s = GetParam();
+        engine::Device::SetSystemLanguage(s.language);
         const glm::ivec4 frame = engine::Screen::FrameIn({s.width, s.height});
         engine::Screen::Set(frame.z, frame.w, 160.f);
         engine::Screen::SetSafeAreaInsets(s.top, s.bottom);
