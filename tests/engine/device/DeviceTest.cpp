@@ -89,7 +89,7 @@ TEST(Device, HeadlessDefaultsAndOverrides) {
     EXPECT_EQ(Device::ScreenWidth(), 1080);
     EXPECT_EQ(Device::ScreenHeight(), 1920);
     EXPECT_EQ(Device::ScreenDpi(), 440.f);
-    EXPECT_TRUE(Device::IsReachable());
+    EXPECT_EQ(Device::IsReachable(), Device::SystemHasNetwork());
     EXPECT_GT(Device::MemoryMB(), 0);
     EXPECT_FALSE(Device::AppVersion().empty());
 
@@ -112,7 +112,7 @@ TEST(Device, HeadlessDefaultsAndOverrides) {
     // The scope's end gives back the real answers, and the screen outside any world.
     EXPECT_GT(Device::MemoryMB(), 0);
     EXPECT_NE(Device::MemoryMB(), 1900);
-    EXPECT_TRUE(Device::IsReachable());
+    EXPECT_EQ(Device::IsReachable(), Device::SystemHasNetwork());
     EXPECT_GT(Device::LocalNow().year, 2020);
     EXPECT_EQ(Device::AppVersion(), version);
     EXPECT_EQ(Device::ScreenWidth(), 1080);
@@ -150,6 +150,19 @@ TEST(LocalTime, CalendarArithmetic) {
     EXPECT_EQ((LocalTime{2020, 1, 2, 0, 1}).CivilSeconds() - (LocalTime{2020, 1, 1, 23, 59}).CivilSeconds(),
               120);
     EXPECT_LT((LocalTime{2020, 1, 1, 23, 59}), (LocalTime{2020, 1, 2, 0, 1}));
+}
+
+// Reachability follows what the last request to a server found; a value set by hand holds over it.
+TEST(Device, ReachabilityFollowsTheLastServerAnswer) {
+    ScopedDeviceOverrides scope;
+    EXPECT_EQ(Device::IsReachable(), Device::SystemHasNetwork()) << "before any request: the system's links";
+    Device::NoteServerAnswer(false);
+    EXPECT_FALSE(Device::IsReachable()) << "no connection to the server";
+    Device::NoteServerAnswer(true);
+    EXPECT_TRUE(Device::IsReachable()) << "the server answered";
+    Device::SetReachable(false);
+    Device::NoteServerAnswer(true);
+    EXPECT_FALSE(Device::IsReachable());
 }
 
 } // namespace
