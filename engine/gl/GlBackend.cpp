@@ -484,7 +484,7 @@ void GlBackend::DrawOverlay(const RenderList& list) {
         glBindTexture(GL_TEXTURE_2D, it == m_textures.end() ? m_white : it->second);
         if (b.clip.z >= 0) {
             glEnable(GL_SCISSOR_TEST);
-            glScissor(b.clip.x, b.clip.y, b.clip.z, b.clip.w);
+            glScissor(b.clip.x + FrameX(), b.clip.y + FrameY(), b.clip.z, b.clip.w);
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
