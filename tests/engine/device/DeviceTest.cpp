@@ -1,4 +1,5 @@
 #include "engine/device/Device.h"
+#include "engine/device/Screen.h"
 
 #include "engine/core/World.h"
 
@@ -163,6 +164,24 @@ TEST(Device, ReachabilityFollowsTheLastServerAnswer) {
     Device::SetReachable(false);
     Device::NoteServerAnswer(true);
     EXPECT_FALSE(Device::IsReachable());
+}
+
+// A window wider than the screens are laid out for shows the game in a centred frame of the widest shape,
+// at its full height; portrait windows are the frame themselves.
+TEST(Screen, AWideWindowFramesTheGameInItsMiddle) {
+    struct Case {
+        glm::ivec2 window;
+        glm::ivec4 frame;
+    } cases[] = {
+        {{540, 960}, {0, 0, 540, 960}},
+        {{1536, 2048}, {0, 0, 1536, 2048}},   // a tablet: exactly the widest shape
+        {{1280, 1024}, {256, 0, 768, 1024}},  // a landscape monitor
+        {{1920, 1080}, {555, 0, 810, 1080}},
+        {{1000, 1000}, {125, 0, 750, 1000}},  // square, as a window dragged to it
+        {{0, 0}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Screen::FrameIn(c.window), c.frame) << c.window.x << "x" << c.window.y;
 }
 
 } // namespace
