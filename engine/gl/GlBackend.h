@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 
@@ -39,6 +40,14 @@ public:
     // GPU time is not measured; this is the number of draw calls the last Submit issued.
     int LastDrawCalls() const { return m_drawCalls; }
 
+    // Frames that may be queued ahead of the rasteriser before Submit waits for the oldest. A software
+    // rasteriser with worker threads keeps each queued frame's binned commands (tens of MB at 540x960)
+    // and an offscreen or unpaced swap never blocks, so without a bound memory grows with the run.
+    static constexpr size_t kFramesInFlight = 2;
+    size_t FramesInFlight() const { return m_inFlight.size(); }
+    // 0 lifts the bound (for measuring what it saves).
+    void SetMaxFramesInFlight(size_t n) { m_maxInFlight = n; }
+
 private:
     GlBackend() = default;
     bool Init();
@@ -53,6 +62,7 @@ private:
     int FrameY() const;
     static constexpr glm::vec3 kBackdrop{0.02f, 0.02f, 0.08f};
     void SetBlend(uint8_t blend);
+    void WaitForFrameSlot();
 
     GlShader m_mesh, m_sky, m_dynamic, m_overlay;
     std::unordered_map<uint32_t, GpuMesh> m_meshes;
@@ -72,6 +82,8 @@ private:
     glm::ivec4 m_frame{0}; // zero size: the frame is the whole window
     glm::ivec2 m_window{0};
     int m_drawCalls = 0;
+    std::deque<GLsync> m_inFlight; // one fence per submitted frame, oldest first
+    size_t m_maxInFlight = kFramesInFlight;
 };
 
 } // namespace engine
