@@ -33,6 +33,10 @@ public:
     // The default framebuffer as last drawn (call before the buffers are swapped).
     std::optional<Image> ReadPixels() override;
 
+    // Where in the window the game is drawn (x, y, width, height; origin bottom-left) and the window's
+    // size: a frame narrower than the window leaves the sides to the backdrop colour.
+    void SetFrame(glm::ivec4 frame, glm::ivec2 window);
+
     // GPU time is not measured; this is the number of draw calls the last Submit issued.
     int LastDrawCalls() const { return m_drawCalls; }
 
@@ -53,6 +57,10 @@ private:
     GpuMesh& Upload(const class Mesh& mesh);
     void DrawPass(const RenderList& list, const struct CameraPass& pass);
     void DrawOverlay(const RenderList& list);
+    bool Pillarboxed() const;
+    int FrameX() const;
+    int FrameY() const;
+    static constexpr glm::vec3 kBackdrop{0.02f, 0.02f, 0.08f};
     void SetBlend(uint8_t blend);
     void WaitForFrameSlot();
 
@@ -71,6 +79,8 @@ private:
     size_t m_overlayCapacity = 0;
     GLuint m_skyVao = 0;
     int m_width = 0, m_height = 0;
+    glm::ivec4 m_frame{0}; // zero size: the frame is the whole window
+    glm::ivec2 m_window{0};
     int m_drawCalls = 0;
     std::deque<GLsync> m_inFlight; // one fence per submitted frame, oldest first
     size_t m_maxInFlight = kFramesInFlight;

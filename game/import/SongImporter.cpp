@@ -92,6 +92,8 @@ SongImporter::Result SongImporter::Analyze(const std::string& audioPath, ImportD
 
     MonoAudio audio;
     std::string error;
+    std::error_code missing;
+    if (!std::filesystem::is_regular_file(audioPath, missing)) return Refuse(r, kNotFound, audioPath);
     if (!AudioFileReader::IsAudioFile(audioPath)) return Refuse(r, kCannotDecode, "not an audio file name");
     if (!AudioFileReader::Read(audioPath, audio, error)) return Refuse(r, kCannotDecode, error);
     r.seconds = audio.Seconds();
@@ -243,6 +245,19 @@ SongImporter::Result SongImporter::Rechart(const std::string& name, ImportDiffic
 
 bool SongImporter::Store(const std::string& audioPath, Result& result) {
     if (!result.ok) return false;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(audioPath, ec);
+    const std::string stored = ec ? audioPath : absolute.lexically_normal().string();
+    // Another file of the same name is another song: it takes the next free "Name (2)", so the first keeps
+    // its chart and records. The same file imported again stays the song it was.
+    const std::string base = result.name;
+    for (int n = 2;; ++n) {
+        DIYData existing;
+        existing.GetFromPresis(result.name);
+        if (existing.audioPath.empty() || existing.audioPath == stored) break;
+        result.name = base + " (" + std::to_string(n) + ")";
+        result.songId = DIYData::SongIdOf(result.name);
+    }
     // The name is the player's file name: it must stay a single file inside the chart folder.
     auto safe = engine::SafeJoin(ChartFolder(), result.name + ".txt");
     if (!safe) {
@@ -253,12 +268,10 @@ bool SongImporter::Store(const std::string& audioPath, Result& result) {
         result = Refuse(result, kCannotStore, safe->string());
         return false;
     }
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(audioPath, ec);
     DIYData diy;
     diy.songName = result.name;
     diy.songId = result.songId;
-    diy.audioPath = ec ? audioPath : absolute.lexically_normal().string();
+    diy.audioPath = stored;
     diy.noteName = result.name;
     diy.speed = 0;
     diy.type = static_cast<int>(result.difficulty); // which chart the player asked for

@@ -68,6 +68,7 @@ public:
 
     // The refusal keys.
     static constexpr const char* kCannotDecode = "this_file_could_not_be_decoded_try_an_mp3_ogg_or_flac_file";
+    static constexpr const char* kNotFound = "this_file_could_not_be_found";
     static constexpr const char* kTooShort = "songs_must_be_at_least_20_seconds_long";
     static constexpr const char* kNoBeat = "no_steady_beat_was_found_in_this_song";
     static constexpr const char* kUnplayable = "no_playable_chart_could_be_made_for_this_song";

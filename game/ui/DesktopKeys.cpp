@@ -44,7 +44,9 @@ std::shared_ptr<SongData> SongAt(ScrollViewExpand& list, int index) {
 } // namespace
 
 engine::GameObject* DesktopKeys::BackButton() {
-    // Top screen first. The revive screen has its own countdown and no back.
+    // Top screen first: the consent question sits over whatever is open; Escape declines, the safe
+    // answer. The revive screen has its own countdown and no back.
+    if (auto* go = Shown<ConsentWnd>("DenyBtn")) return go;
     if (ReviveWnd::Exist()) return nullptr;
     if (auto* go = Shown<PauseWnd>("ContinueBtn")) return go;
     if (LoadingWnd::Exist() && LoadingWnd::Instance()->Visible()) {
@@ -63,6 +65,7 @@ engine::GameObject* DesktopKeys::BackButton() {
 }
 
 engine::GameObject* DesktopKeys::MainButton() const {
+    if (auto* go = Shown<ConsentWnd>("AllowBtn")) return go;
     if (auto* go = Shown<ReviveWnd>("ContinueBtn")) return go;
     if (auto* go = Shown<PauseWnd>("ContinueBtn")) return go;
     if (auto* go = Shown<SettlementWnd>("NextBtn")) return go;

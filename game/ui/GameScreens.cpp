@@ -26,6 +26,8 @@ using TernGameLibs::GameLog;
 
 namespace {
 constexpr float kFlightDepth = 10.f; // coin flights travel this far in front of the UI camera
+constexpr float kFlightRise = 0.6f;        // a box's coin starts this far above the main canvas
+constexpr float kFlightStartAngle = 270.f; // pitched to head straight up
 } // namespace
 
 GameScreens::GameScreens() = default;
@@ -191,15 +193,16 @@ void GameScreens::CoinFlight(engine::Action onArrive) {
         onArrive();
         return;
     }
-    // From the middle of the screen, where the runner is, up to the coin counter, in front of the UI
-    // camera that draws the flights.
+    // From just above the main canvas's centre (where the runner is), launched straight up, to the coin
+    // counter. The canvas stands at the flights' depth in front of the UI camera that draws them.
     glm::vec3 from(0.f);
     UIRoot* root = UIRoot::Instance();
     if (engine::Camera* cam = root ? root->MainUICamera() : nullptr) {
         const glm::vec4 r = cam->PixelRect();
-        from = cam->ScreenToWorldPoint({r.x + r.z * 0.5f, r.y + r.w * 0.42f, kFlightDepth});
+        from = cam->ScreenToWorldPoint({r.x + r.z * 0.5f, r.y + r.w * 0.5f, kFlightDepth});
     }
-    flights->CreateDiamondOrReviveCoinTrackMover(0, 1, from, std::move(onArrive), 0.f);
+    from.y += kFlightRise;
+    flights->CreateDiamondOrReviveCoinTrackMover(0, 1, from, std::move(onArrive), kFlightStartAngle);
 }
 
 void GameScreens::UpdateCoin() {

@@ -14,6 +14,7 @@
 #include "game/data/DataManager.h"
 #include "game/data/LanguagesManager.h"
 #include "game/data/UILocalization.h"
+#include "game/level/GameScene.h"
 #include "game/resources/Const.h"
 #include "game/shell/GameLog.h"
 #include "game/shell/GlobalFunc.h"
@@ -23,9 +24,20 @@
 #include "game/ui/EventTriggerListener.h"
 #include "game/ui/LocalizationText.h"
 #include "game/ui/UIMotion.h"
+#include "game/ui/UIResourceBar.h"
 #include "game/ui/WindowCallback.h"
 
 namespace TernGames {
+namespace {
+// The top bar lies on a layer above the windows: on short or notched screens it would cover the panel's
+// top row (the close button under the song pill), so it steps aside while the settings are open.
+void ShowTopBar(bool show) {
+    if (GameScene* scene = GameScene::Instance())
+        if (UIResourceBar* bar = scene->ResourceBar())
+            if (engine::GameObject* go = bar->SelfObject()) go->SetActive(show);
+}
+} // namespace
+
 
 using TernGameLibs::GameLog;
 using TernGameLibs::SoundManager;
@@ -119,7 +131,13 @@ bool SettingsWnd::OnOpen() {
     Refresh();
     UIMotion::FadeIn(Control("Dim"));
     UIMotion::PopIn(Control("Panel"));
+    ShowTopBar(false);
     return Window<SettingsWnd>::OnOpen();
+}
+
+bool SettingsWnd::OnClose() {
+    ShowTopBar(true);
+    return Window<SettingsWnd>::OnClose();
 }
 
 void SettingsWnd::OnActive() {

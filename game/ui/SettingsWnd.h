@@ -41,6 +41,7 @@ public:
 
 protected:
     bool OnOpen() override;
+    bool OnClose() override;
     void OnActive() override;
 
 private:

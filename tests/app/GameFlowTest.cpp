@@ -186,6 +186,7 @@ TEST_F(GameFlowTest, TheStartUpSceneReachesTheSongListWhateverTheServerDoes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         engine::ScopedPaths folders; // each case its own data folder, gone after its world
+        engine::ScopedDeviceOverrides device; // and a device that has not yet heard from any server
         TearDown();
         SetUp();
         engine::test::TempFolder data;

@@ -185,6 +185,47 @@ TEST_F(ImportFlowTest, TheCommandStoresSongsAndRefusesTheRestLeavingNothing) {
     EXPECT_FALSE(prefs->HasKey("DIYaudioPath" + std::to_string(diy.songId)));
 }
 
+// A second file of the same name becomes a song of its own next to the first, whose records stay; the
+// same file imported again stays the one song. Refusals read as the game's sentences, and a file that
+// is not there is said to be missing, not undecodable.
+TEST_F(ImportFlowTest, ASecondFileOfTheSameNameIsASongOfItsOwnAndRefusalsReadAsSentences) {
+    const std::string first = Write("Evening.wav", synth::Tune(120, 30));
+    fs::create_directories(dir / "other");
+    const std::string second = (dir / "other" / "Evening.wav").string();
+    ASSERT_TRUE(synth::WriteWav(second, synth::Tune(100, 30)));
+    const std::string data = (dir / "data").string();
+    auto run = [&](std::vector<std::string> files) {
+        testing::internal::CaptureStdout();
+        RunImport({.files = std::move(files), .dataDir = data, .difficulty = "normal"});
+        std::vector<nlohmann::json> lines;
+        const std::string out = testing::internal::GetCapturedStdout();
+        size_t from = 0;
+        for (size_t nl; (nl = out.find('\n', from)) != std::string::npos; from = nl + 1)
+            lines.push_back(nlohmann::json::parse(out.substr(from, nl - from), nullptr, false));
+        return lines;
+    };
+    auto lines = run({first, second, first, (dir / "music" / "nosuch.mp3").string(), data + "/../music"});
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0]["name"], "Evening");
+    EXPECT_EQ(lines[1]["name"], "Evening (2)");
+    EXPECT_EQ(lines[1]["song_id"], DIYData::SongIdOf("Evening (2)"));
+    EXPECT_EQ(lines[2]["name"], "Evening") << "the first file again is the first song";
+    EXPECT_EQ(lines[3]["hint"], "This file could not be found");
+    EXPECT_EQ(lines[4]["result"], "refused");
+    EXPECT_EQ(lines[4]["hint"], "This file could not be found") << "a folder is no audio file";
+
+    std::shared_ptr<engine::PreferenceStore> prefs =
+        engine::PreferenceStore::OpenFile((dir / "data" / "prefs.db").string());
+    engine::ScopedPrefs usePrefs(prefs);
+    auto listed = SongDataManager::Instance().GetDIYSongs();
+    ASSERT_EQ(listed.size(), 2u);
+    DIYData a, b;
+    a.GetFromPresis("Evening");
+    b.GetFromPresis("Evening (2)");
+    EXPECT_EQ(a.audioPath, fs::path(first).lexically_normal().string());
+    EXPECT_EQ(b.audioPath, fs::path(second).lexically_normal().string());
+}
+
 TEST_F(ImportFlowTest, TheChildProcessCheckAgreesWithTheInProcessOne) {
     const std::string program = std::string(TT_BINARY_DIR) + "/app/tempotrail";
     if (!fs::exists(program)) GTEST_SKIP() << "the game binary is not built";

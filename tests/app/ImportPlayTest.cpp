@@ -32,6 +32,7 @@
 #include "game/resources/SoundAssetManager.h"
 #include "game/shell/GameLog.h"
 #include "game/ui/NormalSongCard.h"
+#include "game/ui/PlayCurrBtn.h"
 #include "game/ui/PointerTap.h"
 #include "game/ui/UIItem.h"
 #include "game/data/DIYData.h"
@@ -94,6 +95,18 @@ TEST(ImportPlayTest, AnImportedSongPlaysFromItsCardToTheSettlement) {
         EXPECT_EQ(song->SongId, imported.songId) << "the imported song's card leads the list";
         EXPECT_EQ(song->Name, "Evening Walk");
         EXPECT_TRUE(song->IsDIY());
+        world.RunFrames(30, 1.0 / 60.0);
+
+        // Up from the first table song previews the imported one above it: it becomes current, and the
+        // bar's pill names it.
+        auto* pill = world.FindObjectOfType<TernGames::PlayCurrBtn>();
+        ASSERT_TRUE(pill && pill->m_nameTxt.Get());
+        engine::Input::InjectKey(engine::Key::Up, true);
+        world.RunFrames(1, 1.0 / 60.0);
+        engine::Input::InjectKey(engine::Key::Up, false);
+        ASSERT_TRUE(until([&] { return GameManager::Instance()->CurrentSongData() == song; }, 240));
+        world.RunFrames(2, 1.0 / 60.0);
+        EXPECT_EQ(pill->m_nameTxt->text, "Evening Walk");
         world.RunFrames(30, 1.0 / 60.0);
 
         std::vector<std::string> lines;

@@ -84,4 +84,18 @@ TEST_F(ServedSongsTest, AFreshInstallDownloadsEachServedSongOnceCheckedAndPlaysI
     EXPECT_EQ(server.Requests("/resources/sounds/song03").size(), 1u);
 }
 
+// No content server: autoplay says once what the served songs need and plays on with the songs at hand,
+// rather than replaying one without a word.
+TEST(ServedSongsWithoutServer, AutoplaySaysOnceThatTheServedSongsNeedTheServerAndPlaysOn) {
+    engine::test::TempFolder data;
+    GameRun r = Game("--headless --autoplay --songs 3 --data-dir " + data.Path().string() +
+                     " --content-url 'http://127.0.0.1:1/{0}'");
+    EXPECT_EQ(r.status, 0) << r.out;
+    size_t lines = 0, told = 0;
+    for (size_t at = 0; (at = r.out.find("\"song_id\":", at)) != std::string::npos; ++at) ++lines;
+    for (size_t at = 0; (at = r.out.find("scripts/content-server", at)) != std::string::npos; ++at) ++told;
+    EXPECT_EQ(lines, 3u) << r.out;
+    EXPECT_EQ(told, 1u) << r.out;
+}
+
 } // namespace

@@ -101,16 +101,22 @@ TEST_F(ImportTest, RefusesWhatHasNoSongInIt) {
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_EQ(r.refusal, c.refusal) << c.name << " bpm " << r.bpm;
     }
-    // Bytes that are no audio at all, under an audio name and under another.
-    {
-        std::FILE* f = std::fopen((dir / "junk.mp3").c_str(), "wb");
+    // Bytes that are no audio at all, under an audio name and under another; files that are not there.
+    for (const char* name : {"junk.mp3", "junk.txt"}) {
+        std::FILE* f = std::fopen((dir / name).c_str(), "wb");
         std::fputs("this is not audio at all, just some text pretending to be a song", f);
         std::fclose(f);
     }
-    for (const char* name : {"junk.mp3", "missing.ogg", "notes.txt"}) {
+    const std::pair<const char*, const char*> files[] = {
+        {"junk.mp3", SongImporter::kCannotDecode},
+        {"junk.txt", SongImporter::kCannotDecode},
+        {"missing.ogg", SongImporter::kNotFound},
+        {"notes.txt", SongImporter::kNotFound},
+    };
+    for (const auto& [name, refusal] : files) {
         auto r = SongImporter::Analyze((dir / name).string(), ImportDifficulty::Normal, {});
         EXPECT_FALSE(r.ok) << name;
-        EXPECT_EQ(r.refusal, SongImporter::kCannotDecode) << name;
+        EXPECT_EQ(r.refusal, refusal) << name;
     }
 }
 
