@@ -29,7 +29,7 @@ namespace {
 
 const char* KindOf(const RingData& r, bool hasTile) {
     if (!hasTile) return "none";
-    if (r.EndTime > 0) return "held";
+    if (r.IsHeld()) return "held";
     if (r.Extend == 1) return "stretch";
     return "tap";
 }
