@@ -231,6 +231,10 @@ int main(int argc, char** argv) {
                          Shown(*tour).c_str(), why->c_str());
             return 2;
         }
+        if (auto why = RunFilesProblem(true)) {
+            std::fprintf(stderr, "tempotrail: --tour: %s\n", why->c_str());
+            return 2;
+        }
         if (!dataDir.empty())
             if (int status = TakeDataFolder(dataDir, profileInMemory)) return status;
         return RunScreenTour(*tour, width, height, dataDir, url);
@@ -257,6 +261,10 @@ int main(int argc, char** argv) {
         const std::string why = ChartProblem(*text);
         if (!why.empty()) {
             std::fprintf(stderr, "tempotrail: --level %s: %s\n", level->c_str(), why.c_str());
+            return 2;
+        }
+        if (auto why = RunFilesProblem(false)) {
+            std::fprintf(stderr, "tempotrail: --level: %s\n", why->c_str());
             return 2;
         }
         if (!dataDir.empty() || (windowed && !cl.Has("--screenshot")))
@@ -308,6 +316,10 @@ int main(int argc, char** argv) {
         url.clear();
     }
     g.contentUrl = url;
+    if (auto why = RunFilesProblem(true)) {
+        std::fprintf(stderr, "tempotrail: %s\n", why->c_str());
+        return 2;
+    }
     if (keepsData)
         if (int status = TakeDataFolder(dataDir.empty() ? engine::Paths::DataFolder() : std::filesystem::path(dataDir), profileInMemory))
             return status;
