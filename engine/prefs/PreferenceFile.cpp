@@ -296,7 +296,9 @@ bool SoundCopy(const std::string& copy) {
 } // namespace
 
 std::string PreferenceFile::CopyPath(const std::string& path, int generation) {
-    return path + ".lastgood" + (generation > 0 ? "." + std::to_string(generation) : "");
+    std::string copy = path + ".lastgood";
+    if (generation > 0) copy.append(".").append(std::to_string(generation));
+    return copy;
 }
 
 PreferenceFile::ReadResult PreferenceFile::ReadOnly(const std::string& path,

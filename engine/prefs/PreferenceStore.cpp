@@ -25,6 +25,7 @@ struct PreferenceStore::Impl {
     bool delayed = false; // the file is held by another program; changes wait in memory
     std::chrono::steady_clock::time_point nextTry{};
     std::optional<std::chrono::steady_clock::time_point> lastBackup;
+    bool committedSinceBackup = false;
 
     bool Write(bool wait);
     void BackUp();
@@ -154,6 +155,7 @@ bool PreferenceStore::Impl::Write(bool wait) {
     if (failing || delayed) Log::Info("prefs: commits to " + file->Path() + " work again");
     failing = false;
     delayed = false;
+    committedSinceBackup = true;
     pending.clear();
     clearAll = false;
     return true;
@@ -161,10 +163,12 @@ bool PreferenceStore::Impl::Write(bool wait) {
 
 void PreferenceStore::Impl::BackUp() {
     std::string error;
-    if (file->Backup(error))
+    if (file->Backup(error)) {
         lastBackup = std::chrono::steady_clock::now();
-    else
+        committedSinceBackup = false;
+    } else {
         Log::Warn("prefs: cannot copy " + file->Path() + " to its last-good copy: " + error);
+    }
 }
 
 void PreferenceStore::Commit() {
@@ -179,9 +183,8 @@ void PreferenceStore::Commit() {
 void PreferenceStore::CommitAndBackUp() {
     Impl& d = *m_impl;
     if (!d.file) return;
-    const bool wrote = !d.pending.empty() || d.clearAll;
     if (!d.Write(true)) return;
-    if (wrote || !d.lastBackup) d.BackUp();
+    if (d.committedSinceBackup) d.BackUp();
 }
 
 bool PreferenceStore::SaveDelayed() const {
