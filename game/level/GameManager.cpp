@@ -280,11 +280,11 @@ void GameManager::CheckRingData() {
     }
     if (m_ringDataIndex < n) {
         const auto& c = RingDataArray[static_cast<size_t>(m_ringDataIndex)];
-        if (c->EndTime > 0 && t >= static_cast<float>(c->EndTime)) {
+        if (c->IsHeld() && t >= static_cast<float>(c->EndTime)) {
             m_currentRingData = c;
             if (player) player->CheckEndTimeRingData(c);
             ++m_ringDataIndex;
-        } else if (c->EndTime == 0 && t >= static_cast<float>(c->StartTime) + 0.125f / CurrentBpm) {
+        } else if (!c->IsHeld() && t >= static_cast<float>(c->StartTime) + 0.125f / CurrentBpm) {
             m_currentRingData = c;
             if (c->Extend == 0 && player) player->CheckNonExtendRingData(c);
             ++m_ringDataIndex;

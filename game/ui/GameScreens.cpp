@@ -1,6 +1,7 @@
 #include "game/ui/GameScreens.h"
 
 #include "engine/core/World.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/level/GameManager.h"
@@ -8,6 +9,7 @@
 #include "game/level/ResourceTrackMoverManager.h"
 #include "game/shell/GlobalFunc.h"
 #include "game/shell/GameLog.h"
+#include "game/data/UILocalization.h"
 #include "game/ui/HintBoxWnd.h"
 #include "game/ui/IngameWnd.h"
 #include "game/ui/LoadingWnd.h"
@@ -86,11 +88,35 @@ void GameScreens::OpenSettlementWnd() {
     GlobalFunc::OpenWnd<SettlementWnd>();
 }
 
+namespace {
+// The profile notice goes up once a world.
+struct ProfileNoticeShown {};
+
+// A damaged profile that was restored or started afresh, or one that is not being saved, is told in the
+// game as well as on the terminal.
+void ShowProfileNotice() {
+    engine::World* world = engine::World::Current();
+    if (!world || world->FindService<ProfileNoticeShown>()) return;
+    const engine::PreferenceStore* prefs = world->FindService<engine::PreferenceStore>();
+    if (!prefs) return;
+    using Outcome = engine::PreferenceOpenReport::Outcome;
+    const engine::PreferenceOpenReport& r = prefs->OpenReport();
+    std::string text;
+    if (r.outcome == Outcome::Restored) text = UILocalization::Name("profile_restored_from_copy", r.copyTime);
+    if (r.outcome == Outcome::StartedAfresh) text = UILocalization::Name("profile_started_afresh");
+    if (r.outcome == Outcome::ReadOnly) text = UILocalization::Name("profile_not_saved");
+    if (text.empty()) return;
+    world->Service<ProfileNoticeShown>();
+    HintBoxWnd::Show(text);
+}
+} // namespace
+
 void GameScreens::OpenSongListWnd(engine::Action onOpen) {
     // A first start that failed never reached the camera that closes the start-up screen: the list would
     // open under it.
     CloseStartUpWnd();
     GlobalFunc::OpenWnd<SongListWnd>(std::move(onOpen));
+    ShowProfileNotice();
 }
 
 void GameScreens::AfterLoadFailSongListOpened() {

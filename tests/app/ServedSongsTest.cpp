@@ -43,7 +43,7 @@ protected:
         root = fs::path(TT_BINARY_DIR) / "content-server";
         ASSERT_TRUE(server.ServeFolder(root.string())) << root;
     }
-    std::string Url() const { return "'" + server.Url("/{0}") + "'"; }
+    std::string Url() const { return std::string("'").append(server.Url("/{0}")).append("'"); }
 
     fs::path root;
     tt::test::FaultServer server;
