@@ -21,8 +21,10 @@
 #include "game/data/SongData.h"
 #include "game/data/SongDataManager.h"
 #include "game/data/UILocalization.h"
+#ifndef __EMSCRIPTEN__
 #include "game/import/SongImportQueue.h"
 #include "game/import/AudioFileReader.h"
+#endif
 #include "game/level/GameManager.h"
 #include "game/resources/Const.h"
 #include "game/resources/SoundAssetManager.h"
@@ -56,11 +58,13 @@ GameApp::~GameApp() {
 
 void GameApp::Begin() {
     TernGameRes::SoundAssetManager::Instance().Install();
+#ifndef __EMSCRIPTEN__
     // Imported songs may be OGG Vorbis or FLAC as well as MP3.
     TernGameRes::SoundAssetManager::Instance().SetDIYDecoder(
         [](const std::string& path, int frequency) -> TernGameRes::ClipPtr {
             return TernGames::AudioFileReader::ReadClip(path, frequency);
         });
+#endif
     TernGames::UIRoot::Ensure();
     m_screens = std::make_unique<TernGames::GameScreens>();
     m_screens->Install();
@@ -71,6 +75,7 @@ void GameApp::Begin() {
     auto* driver = m_driver->AddComponent<StartUpDriver>();
     m_driver->AddComponent<TernGames::DesktopKeys>();
     driver->StartRoutine(AfterStartUp());
+#ifndef __EMSCRIPTEN__
     if (m_imports) {
         TernGames::DataHooks::SetMusicBridge({
             [] { return TernGames::NativeBridge::Instance().Activity().GetPermission1(); },
@@ -81,8 +86,10 @@ void GameApp::Begin() {
         TernGames::SongImportQueue::Instance().SetCheck(CheckChartInChildProcess);
         driver->StartRoutine(PlayerImports());
     }
+#endif
 }
 
+#ifndef __EMSCRIPTEN__
 engine::Routine GameApp::PlayerImports() {
     using namespace TernGames;
     SongImportQueue& queue = SongImportQueue::Instance();
@@ -140,6 +147,7 @@ engine::Routine GameApp::PlayerImports() {
         co_await engine::NextFrame();
     }
 }
+#endif
 
 engine::Routine GameApp::AfterStartUp() {
     while (!m_world.GetScene(TernGameLibs::HomeScene::kGameScene))

@@ -17,6 +17,7 @@ struct PreferenceStore::Impl {
     std::unordered_set<std::string> pending;
     bool clearAll = false;
     bool failing = false; // logs a failing commit once, not every frame
+    unsigned long commits = 0;
     bool locked = false;
     bool lockReported = false;
 
@@ -99,6 +100,10 @@ void PreferenceStore::Lock() {
     m_impl->locked = true;
 }
 
+unsigned long PreferenceStore::CommitCount() const {
+    return m_impl->commits;
+}
+
 bool PreferenceStore::Locked() const {
     return m_impl->locked;
 }
@@ -123,6 +128,7 @@ void PreferenceStore::Commit() {
     if (d.failing) Log::Info("prefs: commits to " + d.file->Path() + " work again");
     d.failing = false;
     d.pending.clear();
+    ++d.commits;
     d.clearAll = false;
 }
 

@@ -31,6 +31,9 @@ public:
     // of every frame that wrote. Cheap when nothing changed. A failed commit is logged and retried by
     // the next one.
     void Commit();
+    // How many commits have written so far: a platform that must copy the file on (the browser's
+    // IndexedDB) does so when it moves.
+    unsigned long CommitCount() const;
 
     // An SQLite file. A file that is not a readable store is moved aside to "<file>.corrupt-<time>" and
     // a fresh one starts; if no file can be opened at all the store keeps its values in memory only.
