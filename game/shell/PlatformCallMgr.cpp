@@ -10,7 +10,7 @@ namespace TernGames {
 
 namespace {
 // This build's platform.
-std::unique_ptr<IPlatformCall> PlatformCall() {
+std::unique_ptr<IPlatformCall> ThisPlatformCall() {
 #ifdef __EMSCRIPTEN__
     return std::make_unique<PlatformCallWeb>();
 #else
@@ -19,10 +19,10 @@ std::unique_ptr<IPlatformCall> PlatformCall() {
 }
 } // namespace
 
-PlatformCallMgr::PlatformCallMgr() : m_platformCall(PlatformCall()) {}
+PlatformCallMgr::PlatformCallMgr() : m_platformCall(ThisPlatformCall()) {}
 
 void PlatformCallMgr::SetPlatformCall(std::unique_ptr<IPlatformCall> call) {
-    m_platformCall = call ? std::move(call) : PlatformCall();
+    m_platformCall = call ? std::move(call) : ThisPlatformCall();
 }
 
 } // namespace TernGames
