@@ -8,6 +8,7 @@
 // The frame loop runs on the browser's animation frames (emscripten_set_main_loop inside SdlApp::Run)
 // rather than under Asyncify: the game already returns to its loop every frame, and Asyncify would
 // instrument every function for nothing but a blocking loop.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include <emscripten.h>
+#include <nlohmann/json.hpp>
 
 #include "app/AppNames.h"
 #include "app/GameApp.h"
@@ -34,6 +36,7 @@
 #include "engine/ui/ScopedTextBackend.h"
 #include "engine/ui/UIRenderer.h"
 #include "game/boot/GameBoot.h"
+#include "game/data/DataManager.h"
 #include "game/level/InputManager.h"
 #include "game/shell/GameLog.h"
 #include "game/ui/WindowManager.h"
@@ -124,9 +127,21 @@ int main(int argc, char** argv) {
         driver->SetConsentAnswer(false);
     }
 
-    // Every frame whose profile commit wrote something copies the data folder on to IndexedDB.
+    // Every frame whose profile commit wrote something copies the data folder on to IndexedDB. The first
+    // frame whose song list takes taps says so on the console, with the coins the profile holds (the
+    // browser test reads it after a reload; the start-up time is a benchmark figure).
     static unsigned long synced = 0;
+    static bool reported = false;
     world.onEndOfFrame.Add([] {
+        if (!reported && game.InteractiveAt() >= 0) {
+            reported = true;
+            nlohmann::json line;
+            line["result"] = "interactive";
+            line["startup_ms"] = std::lround(game.InteractiveAt() * 1000.0);
+            line["coins"] = TernGames::DataManager::CoinCount();
+            std::printf("%s\n", line.dump().c_str());
+            std::fflush(stdout);
+        }
         const unsigned long commits = engine::Prefs().CommitCount();
         if (commits != synced) {
             synced = commits;

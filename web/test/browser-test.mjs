@@ -1,10 +1,10 @@
 // The browser build, played in headless Chromium (the system's) through the DevTools protocol.
 // Usage: node browser-test.mjs URL OUTDIR
 // Checks, in order: the page loads and offers the tap; the tap starts the game; a run plays to its
-// settlement (the scripted finger of "?autoplay=1"), whose JSON line arrives on the console; the song
-// list is drawn (a screenshot, non-blank, portrait); a reload keeps the profile (coins and stars from the
-// store on IndexedDB); a served song downloads through fetch. Prints one line per check; exit code 0
-// when all passed.
+// settlement (the scripted finger of "?autoplay=2"), whose JSON line arrives on the console; a served
+// song downloads through fetch and plays too; a reload keeps the profile (the coins, from the store on
+// IndexedDB); the song list is drawn (a screenshot, non-blank, filled top to bottom). Prints one line per
+// check and the benchmark figures; exit code 0 when all passed.
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
@@ -108,51 +108,60 @@ async function tapToPlay() {
   return { loadedAt, started };
 }
 
+const served = [];
 try {
   page = await browser.newPage();
   watch(page);
-  // The scripted finger plays the first song to its settlement and then waits on the song list.
-  await page.goto(url + "?autoplay=1", { waitUntil: "load", timeout: 60000 });
+  page.on("response", (r) => { if (r.url().includes("/content/")) served.push(`${r.status()} ${r.url()}`); });
+  // The scripted finger plays the built-in first song and then a served one, each to its settlement.
+  await page.goto(url + "?autoplay=2", { waitUntil: "load", timeout: 60000 });
   const { loadedAt, started } = await tapToPlay();
   check("page loads and offers the tap", loadedAt > 0, `${Math.round(loadedAt)} ms`);
   check("the tap starts the game", !!started);
-  const settled = await waitForLog(/^\{.*"stars"/, 240000);
-  check("a run plays to its settlement (JSON line on the console)", !!settled, settled || "");
-  await new Promise((r) => setTimeout(r, 4000));
+  const first = await waitForLog(/^\{.*"stars"/, 240000);
+  check("a run plays to its settlement (JSON line on the console)", !!first, first || "");
+  const firstAt = logs.indexOf(first);
+  const second = first ? await waitForLog(/^\{.*"stars"/, 300000, firstAt + 1) : null;
+  const songs = served.filter((l) => /\.(mp3|txt|zip|bundle)|game-1|resources/.test(l));
+  check("a served song downloads through fetch and plays to its settlement",
+    !!second && JSON.parse(second).song_id !== JSON.parse(first).song_id && songs.length > 0,
+    `${second || "no second settlement"}; ${songs.length} content responses`);
+  const coins = [first, second].filter(Boolean).reduce((n, l) => n + JSON.parse(l).coins, 0);
+  await page.screenshot({ path: path.join(outDir, "settlement.png") });
+  // Let the last commit reach IndexedDB before the page goes.
+  await new Promise((r) => setTimeout(r, 1500));
+
+  // The profile survives a reload: the store is on IndexedDB. A returning player lands on the song list.
+  const mark = logs.length;
+  await page.goto(url, { waitUntil: "load", timeout: 60000 });
+  await tapToPlay();
+  const ready = await waitForLog(/^\{"coins".*"result":"interactive"/, 60000, mark);
+  const kept = ready ? JSON.parse(ready).coins : -1;
+  check("a reload keeps the profile (coins)", kept === coins && coins > 0, `${kept} after reload, ${coins} earned`);
+  const times = await page.evaluate(() => ({ offered: window.ttOfferedAt, tapped: window.ttTappedAt,
+    interactive: window.ttInteractiveAt }));
+  if (times.interactive)
+    console.log(`bench: page load to tap offered ${Math.round(times.offered)} ms, tap to interactive song list ` +
+      `${Math.round(times.interactive - times.tapped)} ms`);
+  await new Promise((r) => setTimeout(r, 3000));
   const shot = path.join(outDir, "song-list.png");
   await page.screenshot({ path: shot });
   const look = describe(decodePng(fs.readFileSync(shot)));
   check("the song list is drawn (non-blank, filled top to bottom)",
     look.colours >= 12 && look.filled.every((f) => f > 0.05),
     `${look.colours} colours, bands ${look.filled.map((f) => f.toFixed(2)).join("/")}`);
-  const before = settled ? JSON.parse(settled) : null;
-
-  // The profile survives a reload: the store is on IndexedDB.
-  const mark = logs.length;
-  await page.goto(url + "?verbose=1", { waitUntil: "load", timeout: 60000 });
-  await tapToPlay();
-  const kept = await waitForLog(/prefs: .*loaded|profile: /i, 20000, mark);
-  const stored = await page.evaluate(() => new Promise((resolve) => {
-    const open = indexedDB.open("/data");
-    open.onerror = () => resolve([]);
-    open.onsuccess = () => {
-      const db = open.result;
-      const names = [...db.objectStoreNames];
-      if (!names.length) { resolve([]); return; }
-      const keys = db.transaction(names[0]).objectStore(names[0]).getAllKeys();
-      keys.onsuccess = () => resolve(keys.result.map(String));
-      keys.onerror = () => resolve([]);
-    };
+  const frame = await page.evaluate(() => new Promise((resolve) => {
+    const t = [];
+    const step = (now) => { t.push(now); if (t.length < 121) requestAnimationFrame(step); else resolve(t); };
+    requestAnimationFrame(step);
   }));
-  check("the data folder is kept on IndexedDB", stored.some((k) => /prefs|\.db|sqlite/i.test(k)),
-    stored.slice(0, 6).join(", "));
-  fs.writeFileSync(path.join(outDir, "console.log"), logs.join("\n") + "\n");
-  void kept;
-  void before;
+  const gaps = frame.slice(1).map((v, k) => v - frame[k]).sort((a, b) => a - b);
+  console.log(`bench: song list frame time median ${gaps[gaps.length >> 1].toFixed(1)} ms in Chromium's software WebGL`);
 } catch (e) {
   check("browser run", false, String(e && e.stack || e));
-  fs.writeFileSync(path.join(outDir, "console.log"), logs.join("\n") + "\n");
 } finally {
+  fs.writeFileSync(path.join(outDir, "console.log"), logs.join("\n") + "\n");
+  fs.writeFileSync(path.join(outDir, "served.log"), served.join("\n") + "\n");
   await browser.close();
 }
 console.log(failures ? `${failures} check(s) failed` : "all checks passed");
