@@ -108,6 +108,17 @@ async function tapToPlay() {
   return { loadedAt, started };
 }
 
+// Frame times over 120 animation frames, median in ms.
+async function frameMedian() {
+  const t = await page.evaluate(() => new Promise((resolve) => {
+    const seen = [];
+    const step = (now) => { seen.push(now); if (seen.length < 121) requestAnimationFrame(step); else resolve(seen); };
+    requestAnimationFrame(step);
+  }));
+  const gaps = t.slice(1).map((v, k) => v - t[k]).sort((a, b) => a - b);
+  return gaps[gaps.length >> 1];
+}
+
 const served = [];
 try {
   page = await browser.newPage();
@@ -118,6 +129,9 @@ try {
   const { loadedAt, started } = await tapToPlay();
   check("page loads and offers the tap", loadedAt > 0, `${Math.round(loadedAt)} ms`);
   check("the tap starts the game", !!started);
+  await new Promise((r) => setTimeout(r, 15000));
+  console.log(`bench: frame time in the first song, median ${(await frameMedian()).toFixed(1)} ms ` +
+    "(Chromium's software WebGL, 540x960)");
   const first = await waitForLog(/^\{.*"stars"/, 240000);
   check("a run plays to its settlement (JSON line on the console)", !!first, first || "");
   const firstAt = logs.indexOf(first);
@@ -150,13 +164,41 @@ try {
   check("the song list is drawn (non-blank, filled top to bottom)",
     look.colours >= 12 && look.filled.every((f) => f > 0.05),
     `${look.colours} colours, bands ${look.filled.map((f) => f.toFixed(2)).join("/")}`);
-  const frame = await page.evaluate(() => new Promise((resolve) => {
-    const t = [];
-    const step = (now) => { t.push(now); if (t.length < 121) requestAnimationFrame(step); else resolve(t); };
-    requestAnimationFrame(step);
-  }));
-  const gaps = frame.slice(1).map((v, k) => v - frame[k]).sort((a, b) => a - b);
-  console.log(`bench: song list frame time median ${gaps[gaps.length >> 1].toFixed(1)} ms in Chromium's software WebGL`);
+
+  // A new player's first screens answered by the finger: a fresh profile (its own browser context),
+  // the consent question and the first song's tap to play touched where they are drawn, then drags.
+  const fresh = await browser.createBrowserContext();
+  page = await fresh.newPage();
+  watch(page);
+  await page.goto(url, { waitUntil: "load", timeout: 60000 });
+  await tapToPlay();
+  await new Promise((r) => setTimeout(r, 5000));
+  const askedShot = path.join(outDir, "consent.png");
+  await page.screenshot({ path: askedShot });
+  await page.touchscreen.tap(270, 617); // "Don't allow"
+  await new Promise((r) => setTimeout(r, 1500));
+  await page.touchscreen.tap(270, 710); // "Tap to play"
+  for (let k = 0; k < 8; k++) {
+    await new Promise((r) => setTimeout(r, 400));
+    await page.touchscreen.touchStart(270, 800);
+    await page.touchscreen.touchMove(k % 2 ? 200 : 340, 800);
+    await page.touchscreen.touchEnd();
+  }
+  const runShot = path.join(outDir, "touch-run.png");
+  await page.screenshot({ path: runShot });
+  const asked = decodePng(fs.readFileSync(askedShot)), run = decodePng(fs.readFileSync(runShot));
+  let changed = 0, total = 0;
+  // The consent window's middle: gone once answered by touch, the road running under it.
+  for (let y = 320; y < 660; y += 4)
+    for (let x = 60; x < 480; x += 4) {
+      const i = (y * asked.width + x) * asked.bpp;
+      total++;
+      if (Math.abs(asked.data[i] - run.data[i]) + Math.abs(asked.data[i + 1] - run.data[i + 1]) +
+          Math.abs(asked.data[i + 2] - run.data[i + 2]) > 60) changed++;
+    }
+  check("touches answer the consent, start the run and drag", changed / total > 0.3,
+    `${Math.round(100 * changed / total)}% of the consent window's area changed`);
+  await fresh.close();
 } catch (e) {
   check("browser run", false, String(e && e.stack || e));
 } finally {
