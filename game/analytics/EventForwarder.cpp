@@ -1,12 +1,14 @@
 #include "game/analytics/EventForwarder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/files/Files.h"
 #include "engine/net/WebRequest.h"
+#include "engine/net/WebRequestManager.h"
 #include "game/analytics/ATTManager.h"
 #include "game/analytics/EventLog.h"
 #include "game/shell/GameLog.h"
@@ -40,7 +42,20 @@ EventForwarder::EventForwarder(fs::path logFile, Settings settings, std::functio
     }
 }
 
-EventForwarder::~EventForwarder() = default;
+EventForwarder::~EventForwarder() { Flush(m_settings.flushSeconds); }
+
+void EventForwarder::Flush(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (m_enabled && m_backoff == 0 && std::chrono::steady_clock::now() < deadline) {
+        if (!m_request) {
+            m_nextAt = m_now;
+            Poll(m_now);
+            if (!m_request) return; // nothing left, or no consent
+        }
+        engine::WebRequestManager::Instance().Wait(10);
+        engine::WebRequestManager::Instance().Poll();
+    }
+}
 
 fs::path EventForwarder::CursorFile() const { return fs::path(m_log.string() + ".cursor"); }
 
@@ -54,6 +69,7 @@ void EventForwarder::Poll(double now) {
     std::string body;
     std::size_t lines = 0;
     std::int64_t last = m_sentSeq;
+    m_batchSeqs.clear();
     for (const auto& file : JsonLinesLog::Files(m_log)) {
         auto text = engine::ReadFile(file);
         if (!text) continue;
@@ -68,6 +84,7 @@ void EventForwarder::Poll(double now) {
             const auto seq = j["seq"].get<std::int64_t>();
             if (seq <= last) continue;
             body.append(line).push_back('\n');
+            m_batchSeqs.push_back(seq);
             last = seq;
             ++lines;
         }
@@ -91,8 +108,17 @@ void EventForwarder::Poll(double now) {
 
 void EventForwarder::Completed(engine::WebRequest& request) {
     const bool ok = !request.IsNetworkError() && !request.IsHttpError() && request.ResponseCode() / 100 == 2;
+    // Which line to send again from, when the collector's answer names one: the lines before it are settled.
+    std::size_t resendFrom = 0;
     if (ok) {
-        m_sentSeq = m_batchSeq;
+        auto answer = nlohmann::json::parse(request.Text(), nullptr, false);
+        if (answer.is_object() && answer.value("resend_from_line", nlohmann::json()).is_number_unsigned())
+            resendFrom = answer["resend_from_line"].get<std::size_t>();
+        if (resendFrom > m_batchSeqs.size()) resendFrom = 0;
+    }
+    if (ok && resendFrom != 1) {
+        m_sentSeq = resendFrom > 1 ? m_batchSeqs[resendFrom - 2] : m_batchSeq;
+        if (resendFrom > 1) m_batchFull = true; // the rest goes out straight away
         if (!engine::WriteFileAtomic(CursorFile(), nlohmann::json{{"seq", m_sentSeq}}.dump() + "\n"))
             GameLog::Error("analytics: cannot write " + CursorFile().string());
         m_backoff = 0;
@@ -100,7 +126,9 @@ void EventForwarder::Completed(engine::WebRequest& request) {
     } else {
         m_backoff = m_backoff > 0 ? std::min(m_backoff * 2, m_settings.maxBackoff) : m_settings.firstBackoff;
         m_nextAt = m_now + m_backoff;
-        GameLog::Error("analytics: the collector did not take the events (" + request.Error() + "); retrying in " +
+        // A 2xx that asks for the whole batch again is a refusal too.
+        const std::string why = ok ? std::string("it asked for the whole batch again") : request.Error();
+        GameLog::Error("analytics: the collector did not take the events (" + why + "); retrying in " +
                        std::to_string(static_cast<int>(m_backoff)) + " s");
     }
     // The request cannot be destroyed inside its own callback.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class WebRequest;
@@ -14,7 +15,9 @@ namespace TernGames {
 
 // Posts the event log's lines, as they stand in the file, to a collector in batches of newline-delimited
 // JSON. What was accepted is remembered by sequence number in "<log>.cursor", so a restart or a rotation
-// of the log neither loses nor resends a line. Nothing is sent without the player's tracking consent.
+// of the log neither loses nor resends a line. A collector that took only the start of a batch says so
+// with "resend_from_line" (the 1-based line of the batch to send again from) in a JSON answer; the cursor
+// then stops before that line. Nothing is sent without the player's tracking consent.
 // Poll once a frame on the main thread.
 class EventForwarder {
 public:
@@ -28,18 +31,23 @@ public:
         double idleSeconds = 10;    // between looks at the log when everything was sent
         double firstBackoff = 2;    // after the first failure; doubles up to maxBackoff
         double maxBackoff = 600;
+        double flushSeconds = 2;    // at most, on the way out, for what the last frames wrote
     };
     // Off (none) unless TEMPOTRAIL_COLLECTOR_URL is set; the token from TEMPOTRAIL_COLLECTOR_TOKEN.
     static std::optional<Settings> FromEnvironment();
 
     // `consented` defaults to the stored tracking-consent answer being "allowed".
     EventForwarder(std::filesystem::path logFile, Settings settings, std::function<bool()> consented = {});
+    // Flushes: a run that ends the process would otherwise leave its last lines until the next start.
     ~EventForwarder();
     EventForwarder(const EventForwarder&) = delete;
     EventForwarder& operator=(const EventForwarder&) = delete;
 
     // `now` in seconds on any monotonic clock.
     void Poll(double now);
+    // Sends what is left, waiting for the answers, for at most `seconds` of real time; not after a failure
+    // (the collector is then away, and leaving must not wait for it).
+    void Flush(double seconds);
 
     // The sequence number of the last line the collector accepted.
     std::int64_t SentSeq() const { return m_sentSeq; }
@@ -58,6 +66,7 @@ private:
     std::unique_ptr<engine::WebRequest> m_finished;
     std::int64_t m_sentSeq = 0;
     std::int64_t m_batchSeq = 0;
+    std::vector<std::int64_t> m_batchSeqs; // of each line in the batch in flight
     bool m_batchFull = false;
     bool m_enabled = false;
     double m_now = 0;

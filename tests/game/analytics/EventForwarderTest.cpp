@@ -34,6 +34,10 @@ public:
             if (s / 100 == 2) bodies.push_back(req.body);
             ++requests;
             res.status = s;
+            if (!answers.empty()) {
+                res.set_content(answers.front(), "application/json");
+                answers.erase(answers.begin());
+            }
         });
         m_port = port ? (m_server.bind_to_port("127.0.0.1", port) ? port : -1) : m_server.bind_to_any_port("127.0.0.1");
         if (m_port <= 0) return;
@@ -64,6 +68,7 @@ public:
     std::atomic<int> status{200};
     std::atomic<int> requests{0};
     std::vector<std::string> bodies, auth, contentTypes;
+    std::vector<std::string> answers; // bodies of the next answers, in order (set before the first request)
 
 private:
     httplib::Server m_server;
@@ -198,6 +203,38 @@ TEST_F(EventForwarderTest, ServerDownThenCaughtUpAcrossARestartWithNothingLostOr
     Run(f, [&] { return f.SentSeq() == 13; }, 2000);
     for (auto s : c.Seqs()) seen.push_back(s);
     EXPECT_EQ(seen, Range(1, 13));
+}
+
+TEST_F(EventForwarderTest, TheCursorStopsBeforeTheLineTheCollectorAsksFor) {
+    Collector c;
+    // Took the first two lines; then asked for the whole batch again; then took everything.
+    c.answers = {R"({"stored":2,"resend_from_line":3})", R"({"resend_from_line":1})", R"({"stored":2})"};
+    Write(4);
+    EventForwarder f(m_dir / "events.jsonl", Settings(c.Url()), kAllowed);
+    Run(f, [&] { return c.requests >= 1; });
+    EXPECT_EQ(f.SentSeq(), 2);
+    Run(f, [&] { return c.requests >= 2; });
+    EXPECT_EQ(f.SentSeq(), 2);
+    EXPECT_GT(f.Backoff(), 0);
+    Run(f, [&] { return f.SentSeq() == 4; });
+    EXPECT_EQ(c.Seqs(), (std::vector<std::int64_t>{1, 2, 3, 4, 3, 4, 3, 4}));
+}
+
+TEST_F(EventForwarderTest, WhatIsLeftGoesOutOnTheWayOut) {
+    Collector c;
+    Write(3);
+    {
+        EventForwarder f(m_dir / "events.jsonl", Settings(c.Url()), kAllowed);
+    }
+    EXPECT_EQ(c.Seqs(), Range(1, 3));
+    // After a failure leaving does not wait for the collector.
+    Write(2);
+    c.status = 503;
+    EventForwarder f(m_dir / "events.jsonl", Settings(c.Url()), kAllowed);
+    Run(f, [&] { return f.Backoff() > 0; });
+    const int before = c.requests;
+    f.Flush(5);
+    EXPECT_EQ(c.requests, before);
 }
 
 TEST_F(EventForwarderTest, SendsNothingWithoutConsent) {
