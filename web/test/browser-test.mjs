@@ -166,14 +166,14 @@ try {
     `${look.colours} colours, bands ${look.filled.map((f) => f.toFixed(2)).join("/")}`);
 
   // A second tab of the same profile does not start (it would overwrite the first one's store).
-  const second = await browser.newPage();
-  await second.goto(url, { waitUntil: "load", timeout: 60000 });
+  const otherTab = await browser.newPage();
+  await otherTab.goto(url, { waitUntil: "load", timeout: 60000 });
   await new Promise((r) => setTimeout(r, 1500));
-  const refusal = await second.evaluate(() => ({
+  const refusal = await otherTab.evaluate(() => ({
     text: document.getElementById("status").textContent,
     tap: getComputedStyle(document.getElementById("tap")).display }));
   check("a second tab is refused", /another tab/.test(refusal.text) && refusal.tap === "none", refusal.text);
-  await second.close();
+  await otherTab.close();
 
   // A new player's first screens answered by the finger: a fresh profile (its own browser context),
   // the consent question and the first song's tap to play touched where they are drawn, then drags.
