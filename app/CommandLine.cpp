@@ -176,7 +176,8 @@ Options:
   --content-url URL        the content server, with {0} where the file's path goes (also
                            TEMPOTRAIL_CONTENT_URL; default: the configured one, for runs that keep data)
   --startup-report         start in a window (offscreen without a display), print one JSON line with the
-                           milliseconds from process start to a song list that takes taps, and exit
+                           milliseconds from process start to a song list that takes taps (on a first
+                           start, to the first screen that takes a tap) and its parts, and exit
   --verbose                echo the whole game log on stderr (else it only goes to the log file)
   --help                   this text
 )";

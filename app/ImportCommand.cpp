@@ -44,9 +44,16 @@ int RunImport(const ImportOptions& options) {
             out["result"] = "imported";
             out["song_id"] = result.songId;
             out["name"] = result.name;
-            out["tempo"] = std::round(result.bpm * 100.0) / 100.0;
+            if (!result.title.empty()) out["title"] = result.title;
+            if (!result.artist.empty()) out["artist"] = result.artist;
+            out["tempo"] = std::round(result.bpm * 10.0) / 10.0;
+            out["phase"] = std::round(result.phase * 1000.0) / 1000.0; // seconds to the first beat
             out["notes"] = result.notes;
             out["difficulty"] = TernGames::ImportDifficultyName(difficulty);
+            // How much the playability check took out: notes eased around hits, or the whole chart flattened.
+            out["eased"] = result.eased;
+            out["flattened"] = result.flattened;
+            out["cover"] = !result.cover.Empty();
             out["chart"] = result.chartPath;
         } else {
             out["result"] = "refused";

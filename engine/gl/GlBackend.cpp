@@ -248,6 +248,8 @@ bool GlBackend::Init() {
 }
 
 GlBackend::~GlBackend() {
+    for (GLsync f : m_inFlight)
+        glDeleteSync(f);
     for (auto& [id, m] : m_meshes) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -317,7 +319,25 @@ void GlBackend::SetBlend(uint8_t blend) {
     }
 }
 
+void GlBackend::WaitForFrameSlot() {
+    if (m_maxInFlight == 0) {
+        for (GLsync f : m_inFlight)
+            glDeleteSync(f);
+        m_inFlight.clear();
+        return;
+    }
+    while (m_inFlight.size() >= m_maxInFlight) {
+        GLsync oldest = m_inFlight.front();
+        m_inFlight.pop_front();
+        // The flush bit makes sure the fence itself was handed to the rasteriser; a second at most, so a
+        // lost context cannot hang the loop.
+        glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+        glDeleteSync(oldest);
+    }
+}
+
 void GlBackend::Submit(const RenderList& list) {
+    WaitForFrameSlot();
     m_drawCalls = 0;
     for (uint32_t id : m_released->Take()) {
         auto it = m_meshes.find(id);
@@ -348,6 +368,7 @@ void GlBackend::Submit(const RenderList& list) {
         DrawPass(list, pass);
     DrawOverlay(list);
     glBindVertexArray(0);
+    if (GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) m_inFlight.push_back(fence);
 }
 
 void GlBackend::DrawPass(const RenderList& list, const CameraPass& pass) {

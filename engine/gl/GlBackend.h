@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 
@@ -35,6 +36,14 @@ public:
     // GPU time is not measured; this is the number of draw calls the last Submit issued.
     int LastDrawCalls() const { return m_drawCalls; }
 
+    // Frames that may be queued ahead of the rasteriser before Submit waits for the oldest. A software
+    // rasteriser with worker threads keeps each queued frame's binned commands (tens of MB at 540x960)
+    // and an offscreen or unpaced swap never blocks, so without a bound memory grows with the run.
+    static constexpr size_t kFramesInFlight = 2;
+    size_t FramesInFlight() const { return m_inFlight.size(); }
+    // 0 lifts the bound (for measuring what it saves).
+    void SetMaxFramesInFlight(size_t n) { m_maxInFlight = n; }
+
 private:
     GlBackend() = default;
     bool Init();
@@ -45,6 +54,7 @@ private:
     void DrawPass(const RenderList& list, const struct CameraPass& pass);
     void DrawOverlay(const RenderList& list);
     void SetBlend(uint8_t blend);
+    void WaitForFrameSlot();
 
     GlShader m_mesh, m_sky, m_dynamic, m_overlay;
     std::unordered_map<uint32_t, GpuMesh> m_meshes;
@@ -62,6 +72,8 @@ private:
     GLuint m_skyVao = 0;
     int m_width = 0, m_height = 0;
     int m_drawCalls = 0;
+    std::deque<GLsync> m_inFlight; // one fence per submitted frame, oldest first
+    size_t m_maxInFlight = kFramesInFlight;
 };
 
 } // namespace engine

@@ -175,11 +175,11 @@ void GameManager::InitCurrentSongData(const std::shared_ptr<SongData>& songData)
     songData->SetIsEntered(true);
 }
 
-void GameManager::LoadFailAndBack() {
+void GameManager::LoadFailAndBack(const std::string& hintKey) {
     if (auto current = CurrentSongData()) current->IsPlay = false;
     if (LastSongData) SetCurrentSongData(LastSongData);
     m_isLoadAndEnterGame = false;
-    Host().ShowHint("request_failed_please_try_later");
+    Host().ShowHint(hintKey);
     Host().StopCheckLoaded();
     Host().HideLoadingAndCloseSettlement();
     LevelHost* host = &Host();

@@ -776,8 +776,7 @@ constexpr auto kNames = [] {
 
 void GameSprites::RegisterAll() {
     for (const Entry& e : kSprites)
-        if (!engine::ui::SpriteLibrary::Find(e.name))
-            engine::ui::SpriteLibrary::Register(e.name, e.draw(), glm::vec4(e.border));
+        engine::ui::SpriteLibrary::RegisterLazy(e.name, e.draw, glm::vec4(e.border));
 }
 
 std::span<const char* const> GameSprites::Names() {

@@ -158,6 +158,13 @@ TEST_F(GameFlowTest, TheFirstStartGoesStraightIntoTheFirstSong) {
     EXPECT_EQ(LevelScenes(), 1);
     EXPECT_FALSE(DataManager::IsFirstStart()) << "the prepare screen ends the first start";
     EXPECT_FALSE(StartUpWnd::Exist()) << "the start-up screen closes once the prepare screen is there";
+    // What the start-up report times on a first start: the first screen that takes a tap.
+    EXPECT_TRUE(app->FirstStart());
+    ASSERT_TRUE(Until([&] { return app->FirstTappableAt() >= 0; }));
+    EXPECT_EQ(app->FirstTappableScreen(), "PrepareWnd");
+    EXPECT_GE(app->TablesAt(), 0);
+    EXPECT_LE(app->TablesAt(), app->FirstTappableAt());
+    EXPECT_LT(app->InteractiveAt(), 0) << "no song list on a first start";
 }
 
 // The start-up through its own scene against a content server that refuses, answers at once with nothing
@@ -206,6 +213,8 @@ TEST_F(GameFlowTest, TheStartUpSceneReachesTheSongListWhateverTheServerDoes) {
         EXPECT_LE(shownAt, c.latest);
         EXPECT_FALSE(world->GetScene("StartUp")) << "the start-up scene is gone";
         EXPECT_TRUE(world->GetScene("Game"));
+        EXPECT_FALSE(app->FirstStart());
+        EXPECT_EQ(app->FirstTappableScreen(), "SongListWnd") << "a later start's first screen is the list";
         server.Release();
         TearDown(); // the world, and the resource manager's requests with it, go before the server
         engine::WebRequestManager::Instance().CloseIdleConnections();
@@ -524,6 +533,40 @@ TEST_F(GameFlowTest, AMissingAudioGivesUpWithTheHintAndTheListComesBack) {
     EXPECT_FALSE(LoadingWnd::Exist() && LoadingWnd::Instance()->Visible());
     EXPECT_EQ(LevelScenes(), 0);
     song->File = file;
+}
+
+// A served chart that arrives whole but does not parse: the hint says the song's files were damaged, and
+// the chart is not kept, so the next load asks its source again.
+TEST_F(GameFlowTest, AChartThatDoesNotParseGivesUpWithTheDamagedHint) {
+    auto song = SongDataManager::Instance().GetItem(1002);
+    ASSERT_TRUE(song);
+    const std::string note = song->Note;
+    song->Note = "served_chart";
+    std::string bad = engine::ReadFile(std::string(TT_FIXTURES_DIR) + "/level/straight.txt").value_or("");
+    const size_t cell = bad.find("\n256\t", bad.find('\n') + 1);
+    ASSERT_NE(cell, std::string::npos);
+    bad.replace(cell + 1, 3, "2x6");
+    int asked = 0;
+    TernGameRes::NoteAssetManager::Instance().SetRemoteFetch(
+        [&](const std::string&, const std::string&, TernGameRes::ProgressCallback, auto done) {
+            ++asked;
+            done(bad);
+        });
+    Start(false);
+    ASSERT_TRUE(Until([&] { return SongListWnd::Exist(); }));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        Gm()->InitCurrentSongData(song);
+        ASSERT_TRUE(Until([&] { return HintBoxWnd::Exist() && HintBoxWnd::Instance()->LineCount() > 0; }, 300));
+        EXPECT_EQ(HintBoxWnd::Instance()->LineTexts().front(),
+                  "Song files damaged, downloading again");
+        EXPECT_FALSE(TernGameRes::NoteAssetManager::Instance().IsLoaded("served_chart.txt"));
+        EXPECT_EQ(asked, attempt) << "each load asks the source again";
+        EXPECT_TRUE(SongListWnd::Exist());
+        EXPECT_EQ(LevelScenes(), 0);
+        ASSERT_TRUE(Until([&] { return !HintBoxWnd::Exist() || HintBoxWnd::Instance()->LineCount() == 0; }));
+    }
+    song->Note = note;
 }
 
 TEST_F(GameFlowTest, LoadTimeOutsFollowTheDownloadProgress) {
