@@ -17,6 +17,7 @@
 #include "game/level/PlayerMgr.h"
 #include "game/shell/LatencyCalibration.h"
 #include "game/ui/CalibrationWnd.h"
+#include "game/ui/SettingsWnd.h"
 #include "game/ui/ConsentWnd.h"
 #include "game/ui/PauseWnd.h"
 #include "game/ui/PlayCurrBtn.h"
@@ -216,7 +217,10 @@ bool AutoPlay::DriveCalibration() {
         }
         // Opened from the list once the songs are played (a first start goes straight into a song).
         if (m_played < m_songs) return false;
-        if (SongListWnd::Exist() && !SettlementWnd::Exist())
+        // The gear opens the settings, whose button opens the calibration.
+        if (SettingsWnd::Exist())
+            Tap(SettingsWnd::Instance()->Control("CalibrateBtn"));
+        else if (SongListWnd::Exist() && !SettlementWnd::Exist())
             Tap(SongListWnd::Instance()->Control("SettingsBtn"));
         return true;
     case Calibration::Start:

@@ -100,6 +100,8 @@ std::optional<Key> KeyOf(SDL_Keycode k) {
         return Key::Tab;
     case SDLK_SPACE:
         return Key::Space;
+    case SDLK_F1:
+        return Key::F1;
     default:
         return std::nullopt;
     }

@@ -17,6 +17,7 @@
 #include "game/ui/PrepareWnd.h"
 #include "game/ui/ReviveWnd.h"
 #include "game/ui/ScrollViewExpand.h"
+#include "game/ui/SettingsWnd.h"
 #include "game/ui/SettlementWnd.h"
 #include "game/ui/SongListWnd.h"
 #include "game/ui/StartUpWnd.h"
@@ -55,6 +56,9 @@ engine::GameObject* DesktopKeys::BackButton() {
     if (auto* go = Shown<PrepareWnd>("BackBtn")) return go;
     if (auto* go = Shown<SettlementWnd>("BackBtn")) return go;
     if (auto* go = Shown<CalibrationWnd>("CloseBtn")) return go;
+    // Back in the settings first leaves the reset's confirmation, then the settings.
+    if (auto* go = Shown<SettingsWnd>("ConfirmCancelBtn")) return go;
+    if (auto* go = Shown<SettingsWnd>("CloseBtn")) return go;
     return nullptr;
 }
 
@@ -76,7 +80,7 @@ bool DesktopKeys::OnSongList() {
 }
 
 bool DesktopKeys::SongListTakesKeys() {
-    if (!OnSongList() || CalibrationWnd::Exist() || ConsentWnd::Exist()) return false;
+    if (!OnSongList() || CalibrationWnd::Exist() || ConsentWnd::Exist() || SettingsWnd::Exist()) return false;
     GameManager* gm = GameManager::TryInstance();
     return !(gm && (gm->IsLoadAndEnterGame() || gm->IsInGame)); // a song loading or being played
 }
@@ -144,6 +148,11 @@ void DesktopKeys::Update() {
     }
     if (engine::Input::GetKeyDown(engine::Key::Space) || engine::Input::GetKeyDown(engine::Key::Return)) {
         Tap(MainButton());
+        return;
+    }
+    if (engine::Input::GetKeyDown(engine::Key::F1)) {
+        if (SongListTakesKeys())
+            if (auto* gear = Shown<SongListWnd>("SettingsBtn")) Tap(gear);
         return;
     }
     const bool up = engine::Input::GetKeyDown(engine::Key::Up);

@@ -53,6 +53,7 @@
 #include "game/ui/PrepareWnd.h"
 #include "game/ui/ReviveWnd.h"
 #include "game/ui/ScrollViewExpand.h"
+#include "game/ui/SettingsWnd.h"
 #include "game/ui/SettlementWnd.h"
 #include "game/ui/SongListWnd.h"
 #include "game/ui/StartUpWnd.h"
@@ -316,7 +317,10 @@ TEST_F(GameFlowTest, TheSongListsKeysMoveTheCurrentSongAndPlayIt) {
     }
     ASSERT_TRUE(Until([&] { return current() == 1002; }, 120));
 
-    ASSERT_TRUE(Tap(Child<SongListWnd>("SettingsBtn")));
+    press(engine::Key::F1);
+    ASSERT_TRUE(Until([&] { return SettingsWnd::Exist(); }, 60)) << "F1 opens the settings";
+    Frame(2);
+    ASSERT_TRUE(Tap(Child<SettingsWnd>("CalibrateBtn")));
     ASSERT_TRUE(Until([&] { return CalibrationWnd::Exist(); }));
     Frame(2);
     press(engine::Key::Return);
@@ -326,6 +330,13 @@ TEST_F(GameFlowTest, TheSongListsKeysMoveTheCurrentSongAndPlayIt) {
     EXPECT_EQ(current(), 1002);
     press(engine::Key::Escape);
     ASSERT_TRUE(Until([&] { return !CalibrationWnd::Exist(); }, 60)) << "Escape closes the calibration";
+    EXPECT_TRUE(SettingsWnd::Exist()) << "back to the settings it was opened from";
+    Frame(2);
+    press(engine::Key::Return);
+    Frame(30);
+    EXPECT_FALSE(Gm()->IsLoadAndEnterGame()) << "no song starts under the settings";
+    press(engine::Key::Escape);
+    ASSERT_TRUE(Until([&] { return !SettingsWnd::Exist(); }, 60)) << "Escape closes the settings";
     EXPECT_FALSE(world->QuitRequested());
 
     Frame(10);
@@ -762,8 +773,12 @@ TEST_F(GameFlowTest, AutoplayCalibratesFromTheSongListAndTheOffsetsPersist) {
     EXPECT_FALSE(CalibrationWnd::Exist());
     EXPECT_TRUE(SongListWnd::Exist());
 
-    // The window again, by hand: the visual offset's plus button moves it in steps and keeps it.
+    // The window again, by hand, from the settings: the visual offset's plus button moves it in steps and
+    // keeps it.
     ASSERT_TRUE(Tap(Child<SongListWnd>("SettingsBtn")));
+    ASSERT_TRUE(Until([&] { return SettingsWnd::Exist(); }));
+    Frame(2);
+    ASSERT_TRUE(Tap(Child<SettingsWnd>("CalibrateBtn")));
     ASSERT_TRUE(Until([&] { return CalibrationWnd::Exist(); }));
     Frame(2);
     ASSERT_TRUE(Tap(Child<CalibrationWnd>("PlusBtn")));
@@ -789,6 +804,12 @@ TEST_F(GameFlowTest, AutoplayCalibratesFromTheSongListAndTheOffsetsPersist) {
     EXPECT_NEAR(DataManager::AudioOffsetMs(), 50.f, 1000.f / 120);
     ASSERT_TRUE(Tap(Child<CalibrationWnd>("CloseBtn")));
     EXPECT_TRUE(Until([&] { return !CalibrationWnd::Exist(); }));
+    // The settings show the calibration's result once it closes.
+    auto* shown = Child<SettingsWnd>("AudioOffsetValue");
+    ASSERT_TRUE(shown);
+    char expect[32];
+    std::snprintf(expect, sizeof expect, "%+.0f ms", static_cast<double>(DataManager::AudioOffsetMs()));
+    EXPECT_EQ(shown->GetComponent<engine::ui::Text>()->GetText(), expect);
 }
 
 TEST_F(GameFlowTest, FromACardIntoTheLevelAndBackToTheListAfterTheSettlement) {
