@@ -21,8 +21,10 @@
 #include "game/data/SongData.h"
 #include "game/data/SongDataManager.h"
 #include "game/data/UILocalization.h"
+#ifndef __EMSCRIPTEN__
 #include "game/import/SongImportQueue.h"
 #include "game/import/AudioFileReader.h"
+#endif
 #include "game/level/GameManager.h"
 #include "game/resources/Const.h"
 #include "game/resources/SoundAssetManager.h"
@@ -59,11 +61,13 @@ GameApp::~GameApp() {
 
 void GameApp::Begin() {
     TernGameRes::SoundAssetManager::Instance().Install();
+#ifndef __EMSCRIPTEN__
     // Imported songs may be OGG Vorbis or FLAC as well as MP3.
     TernGameRes::SoundAssetManager::Instance().SetDIYDecoder(
         [](const std::string& path, int frequency) -> TernGameRes::ClipPtr {
             return TernGames::AudioFileReader::ReadClip(path, frequency);
         });
+#endif
     TernGames::UIRoot::Ensure();
     m_screens = std::make_unique<TernGames::GameScreens>();
     m_screens->Install();
@@ -76,6 +80,7 @@ void GameApp::Begin() {
     m_firstStart = TernGames::DataManager::IsFirstStart();
     driver->StartRoutine(AfterStartUp());
     driver->StartRoutine(WatchFirstScreens());
+#ifndef __EMSCRIPTEN__
     if (m_imports) {
         TernGames::DataHooks::SetMusicBridge({
             [] { return TernGames::NativeBridge::Instance().Activity().GetPermission1(); },
@@ -86,8 +91,10 @@ void GameApp::Begin() {
         TernGames::SongImportQueue::Instance().SetCheck(CheckChartInChildProcess);
         driver->StartRoutine(PlayerImports());
     }
+#endif
 }
 
+#ifndef __EMSCRIPTEN__
 engine::Routine GameApp::PlayerImports() {
     using namespace TernGames;
     SongImportQueue& queue = SongImportQueue::Instance();
@@ -145,6 +152,7 @@ engine::Routine GameApp::PlayerImports() {
         co_await engine::NextFrame();
     }
 }
+#endif
 
 engine::Routine GameApp::WatchFirstScreens() {
     using namespace TernGames;

@@ -10,7 +10,12 @@ namespace engine {
 // returning when all are done. Small jobs run on the calling thread. Used for whole-clip decoding work, where
 // each range writes only its own part of the output.
 template <class Fn> void ParallelRanges(std::int64_t count, std::int64_t minPerThread, Fn&& fn) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // The browser build has no threads (starting one throws): every job runs on the calling thread.
+    const std::int64_t cores = 1;
+#else
     const std::int64_t cores = std::clamp<std::int64_t>(std::thread::hardware_concurrency(), 1, 4);
+#endif
     const std::int64_t parts =
         std::clamp<std::int64_t>(count / std::max<std::int64_t>(minPerThread, 1), 1, cores);
     if (parts <= 1) {

@@ -32,7 +32,9 @@ struct Region {
     Region* next;                 // the owner's other regions
     FreeBlock* free[kClasses];
 
-    static constexpr std::size_t kHeader = 48 + kClasses * sizeof(FreeBlock*) + 8;
+    // Rounded up to the granule, so the first block is aligned with 32-bit pointers as with 64-bit ones.
+    static constexpr std::size_t kHeader =
+        (48 + kClasses * sizeof(FreeBlock*) + 8 + BlockPool::kGranule - 1) / BlockPool::kGranule * BlockPool::kGranule;
     char* Start() { return reinterpret_cast<char*>(this) + kHeader; }
     bool Fits(std::size_t bytes) const { return static_cast<std::size_t>(end - bump) >= bytes; }
     // Every block back (some perhaps from other threads): it is laid out afresh from its start.

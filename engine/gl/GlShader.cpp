@@ -1,5 +1,6 @@
 #include "engine/gl/GlShader.h"
 
+#include <string_view>
 #include <vector>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -8,7 +9,22 @@
 
 namespace engine {
 namespace {
-GLuint Compile(const std::string& name, GLenum type, const char* source) {
+// The shaders are written once, for GLSL 3.30 core. WebGL 2 takes GLSL ES 3.00, which reads the same
+// bodies once the version line is swapped and the default precisions are given.
+std::string ForThisContext(const char* source) {
+    std::string text(source);
+#ifdef __EMSCRIPTEN__
+    constexpr std::string_view kDesktop = "#version 330 core";
+    if (text.compare(0, kDesktop.size(), kDesktop) == 0)
+        text.replace(0, kDesktop.size(),
+                     "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;");
+#endif
+    return text;
+}
+
+GLuint Compile(const std::string& name, GLenum type, const char* original) {
+    const std::string text = ForThisContext(original);
+    const char* source = text.c_str();
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);

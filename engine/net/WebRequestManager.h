@@ -34,7 +34,7 @@ private:
     bool Add(WebRequest* request);
     void Remove(WebRequest* request);
 
-    void* m_multi = nullptr;
+    [[maybe_unused]] void* m_multi = nullptr; // the transfer pool (the browser's fetch needs none)
     std::vector<WebRequest*> m_active;
     std::vector<WebRequest*> m_files; // "file://" reads, answered on the next poll
     std::uint64_t m_pollSerial = 0;

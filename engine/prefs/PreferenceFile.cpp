@@ -434,12 +434,19 @@ PreferenceFile::OpenResult PreferenceFile::TryOpen(std::unordered_map<std::strin
     // Read-only checks first, so a file that is moved aside is exactly what was found.
     if ((rc = CheckStore(m_db, error)) != SQLITE_OK) return classify(rc);
 
+    std::string mode;
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has no shared memory for a write-ahead log, and its files reach
+    // IndexedDB only as whole files: a rollback journal, deleted by each commit, leaves one file to keep.
+    if ((rc = run("PRAGMA journal_mode=DELETE", &mode)) != SQLITE_OK) return classify(rc);
+    if (mode != "delete") Log::Warn("prefs: " + m_path + " runs in journal mode " + mode);
+#else
     // WAL with synchronous=NORMAL: a commit is in the log once it returns, which survives the process
     // being killed; only power loss can drop the last commits.
-    std::string mode;
     if ((rc = run("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return classify(rc);
     if (mode != "wal") Log::Warn("prefs: " + m_path + " runs in journal mode " + mode);
     if ((rc = run("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return classify(rc);
+#endif
     if ((rc = run("CREATE TABLE IF NOT EXISTS prefs("
                   "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID")) != SQLITE_OK)
         return classify(rc);

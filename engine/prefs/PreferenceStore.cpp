@@ -19,6 +19,7 @@ struct PreferenceStore::Impl {
     std::unordered_set<std::string> pending;
     bool clearAll = false;
     bool failing = false; // logs a failing commit once, not every frame
+    unsigned long commits = 0;
     bool locked = false;
     bool lockReported = false;
     PreferenceOpenReport report;
@@ -124,6 +125,10 @@ void PreferenceStore::Lock() {
     m_impl->locked = true;
 }
 
+unsigned long PreferenceStore::CommitCount() const {
+    return m_impl->commits;
+}
+
 bool PreferenceStore::Locked() const {
     return m_impl->locked;
 }
@@ -157,6 +162,7 @@ bool PreferenceStore::Impl::Write(bool wait) {
     delayed = false;
     committedSinceBackup = true;
     pending.clear();
+    ++commits;
     clearAll = false;
     return true;
 }

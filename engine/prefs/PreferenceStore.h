@@ -49,6 +49,9 @@ public:
 
     static constexpr std::chrono::seconds BackupInterval{180};
     static constexpr std::chrono::milliseconds RetryInterval{500};
+    // How many commits have written so far: a platform that must copy the file on (the browser's
+    // IndexedDB) does so when it moves.
+    unsigned long CommitCount() const;
 
     // An SQLite file. A file that is not a readable store is moved aside to "<file>.corrupt-<time>" and
     // replaced by its newest sound last-good copy ("<file>.lastgood", then "<file>.lastgood.1"), else a

@@ -4,6 +4,9 @@
 #include <cstdlib>
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -48,6 +51,9 @@ void PinGlDriver() {}
 namespace {
 
 bool HasDisplay() {
+#ifdef __EMSCRIPTEN__
+    return true; // the page's canvas
+#endif
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (w && *w);
@@ -147,9 +153,16 @@ bool SdlApp::Init() {
     }
     for (int samples : {m_options.msaa, 0}) {
         SDL_GL_ResetAttributes();
+#ifdef __EMSCRIPTEN__
+        // WebGL 2.
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
@@ -268,6 +281,18 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
             UpdatePaused();
             UpdateScreen();
             break;
+#ifdef __EMSCRIPTEN__
+        // The page was hidden (another tab, the phone's home screen) or shown again: the browser's
+        // background and foreground.
+        case SDL_WINDOWEVENT_HIDDEN:
+            m_background = true;
+            UpdatePaused();
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+            m_background = false;
+            UpdatePaused();
+            break;
+#endif
         case SDL_WINDOWEVENT_FOCUS_LOST:
             m_unfocused = true;
             UpdatePaused();
@@ -394,8 +419,19 @@ bool SdlApp::RunFrames(int n) {
 }
 
 int SdlApp::Run() {
+#ifdef __EMSCRIPTEN__
+    // The browser calls each frame from its animation frames and paces them itself; the loop never
+    // returns to its caller, whose locals stay in place for it.
+    m_options.pace = false;
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            if (!static_cast<SdlApp*>(self)->RunFrames(1)) emscripten_cancel_main_loop();
+        },
+        this, 0, 1);
+#else
     while (!m_quit)
         RunFrames(1);
+#endif
     return 0;
 }
 

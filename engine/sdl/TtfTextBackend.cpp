@@ -5,8 +5,10 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 #include <fribidi.h>
+#ifndef __EMSCRIPTEN__
+#include <fontconfig/fontconfig.h>
+#endif
 
 #include "engine/core/Log.h"
 
@@ -73,6 +75,35 @@ bool Clings(char32_t c) {
            c == 0x200D || c == 0xFE0F;
 }
 
+#ifdef __EMSCRIPTEN__
+// A browser has no font configuration: the page's package carries a fixed set of files in /fonts.
+struct WebFont {
+    const char* family;
+    const char* regular;
+    const char* bold;
+};
+constexpr WebFont kWebFonts[] = {
+    {"Noto Sans", "/fonts/NotoSans-Regular.ttf", "/fonts/NotoSans-Bold.ttf"},
+    {"Noto Sans Arabic", "/fonts/NotoSansArabic-Regular.ttf", "/fonts/NotoSansArabic-Bold.ttf"},
+    {"DejaVu Sans", "/fonts/DejaVuSans.ttf", "/fonts/DejaVuSans-Bold.ttf"},
+    {"Noto Sans Symbols2", "/fonts/NotoSansSymbols2-Regular.ttf", "/fonts/NotoSansSymbols2-Regular.ttf"},
+    {"Noto Sans Symbols", "/fonts/NotoSansSymbols-Regular.ttf", "/fonts/NotoSansSymbols-Bold.ttf"},
+};
+
+bool Locate(const std::string& family, bool bold, std::string& path, int& index) {
+    for (const WebFont& f : kWebFonts) {
+        if (strcasecmp(f.family, family.c_str()) != 0) continue;
+        path = bold ? f.bold : f.regular;
+        index = 0;
+        return true;
+    }
+    return false;
+}
+
+bool FcInit() {
+    return true;
+}
+#else
 // The file of a family, exactly that family (fontconfig would otherwise offer any substitute).
 bool Locate(const std::string& family, bool bold, std::string& path, int& index) {
     FcPattern* pat = FcPatternCreate();
@@ -100,6 +131,7 @@ bool Locate(const std::string& family, bool bold, std::string& path, int& index)
     FcPatternDestroy(match);
     return ok;
 }
+#endif
 
 } // namespace
 

@@ -24,9 +24,11 @@
 #include "game/shell/SoundManager.h"
 #include "game/ui/ComMarquee.h"
 #include "game/ui/HintBoxWnd.h"
+#ifndef __EMSCRIPTEN__
 #include "game/import/SongImportQueue.h"
 #include "game/import/SongImporter.h"
 #include "game/ui/ImportDifficultyPicker.h"
+#endif
 #include "game/ui/LocalizationText.h"
 #include "game/ui/SongCardLikeState.h"
 #include "game/ui/SongCardPlayBtn.h"
@@ -157,6 +159,7 @@ void NormalSongCard::ShowDifficulty() {
         if (picker) picker->SetActive(false);
         return;
     }
+#ifndef __EMSCRIPTEN__
     if (!picker)
         picker = ImportDifficultyPicker::Ensure(info, [this](ImportDifficulty d) { OnPickDifficulty(d); });
     if (!picker) return;
@@ -166,8 +169,13 @@ void NormalSongCard::ShowDifficulty() {
     ImportDifficultyPicker::Show(picker, pick ? *pick
                                         : m_songData->importing ? SongImportQueue::Instance().DifficultyFor(name)
                                                                 : SongImporter::StoredDifficulty(m_songData->SongId));
+#endif
 }
 
+// The browser build has no player imports, so no imported song to chart again.
+#ifdef __EMSCRIPTEN__
+void NormalSongCard::OnPickDifficulty(ImportDifficulty) {}
+#else
 void NormalSongCard::OnPickDifficulty(ImportDifficulty d) {
     if (!m_songData) return;
     GameManager* gm = GameManager::Instance();
@@ -187,6 +195,7 @@ void NormalSongCard::OnPickDifficulty(ImportDifficulty d) {
     engine::GameObject* info = UIItem::Control("Info", GetGameObject());
     ImportDifficultyPicker::Show(info ? info->FindChild("Difficulty") : nullptr, d);
 }
+#endif
 
 void NormalSongCard::ArmDelete(bool armed) {
     m_deleteArmed = armed;
