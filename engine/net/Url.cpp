@@ -79,4 +79,32 @@ std::optional<std::filesystem::path> FileUrlToPath(std::string_view url) {
     return std::filesystem::path(decoded);
 }
 
+bool IsOnThisMachine(std::string_view url) {
+    if (url.substr(0, 7) == "file://") return true;
+    const size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos) return false;
+    std::string_view rest = url.substr(scheme + 3);
+    rest = rest.substr(0, rest.find('/'));
+    if (const size_t at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
+    std::string_view host;
+    if (!rest.empty() && rest.front() == '[') {
+        const size_t close = rest.find(']');
+        if (close == std::string_view::npos) return false;
+        host = rest.substr(0, close + 1);
+    } else {
+        host = rest.substr(0, rest.find(':'));
+    }
+    if (host == "localhost" || host == "[::1]") return true;
+    // 127.0.0.0/8, written as four numbers (a name that merely starts with "127." is elsewhere).
+    if (host.substr(0, 4) != "127.") return false;
+    int dots = 0;
+    for (char c : host) {
+        if (c == '.')
+            ++dots;
+        else if (c < '0' || c > '9')
+            return false;
+    }
+    return dots == 3;
+}
+
 } // namespace engine

@@ -17,5 +17,7 @@ std::string FillUrlTemplate(std::string_view urlTemplate, std::string_view text)
 // The local path of a "file://" address (an optional "localhost" host, percent-decoded); none for any
 // other address or one that decodes to a NUL.
 std::optional<std::filesystem::path> FileUrlToPath(std::string_view url);
+// Whether the address names this machine: a "file://" address, or a host of "localhost", 127.x.x.x or [::1].
+bool IsOnThisMachine(std::string_view url);
 
 } // namespace engine

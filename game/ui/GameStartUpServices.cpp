@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
+#include "engine/net/Url.h"
 #include "game/analytics/ATTManager.h"
 #include "game/analytics/AnalyticDataHelper.h"
 #include "game/analytics/AnalyticHelper.h"
@@ -62,7 +63,9 @@ void GameStartUpServices::BeginUpdate(const std::string& remoteUrl, const std::v
         return;
     }
     helper->OnDownLoadFinish.push_back(std::move(onFinish));
-    helper->BeginUpdate(url, resGroup, maxTaskCount, checkUpdate);
+    // A content server on this machine (the developer's, a file address) needs no network link: the
+    // device's view of the network only speaks for servers elsewhere.
+    helper->BeginUpdate(url, resGroup, maxTaskCount, checkUpdate || engine::IsOnThisMachine(url));
     helper->StartRoutine(ShowUpdateProgress(engine::Ref<TernGameRes::UpdateHelper>(helper)));
 }
 

@@ -38,3 +38,18 @@ TEST(UrlTest, FileAddressesGiveTheirPath) {
 
 } // namespace
 } // namespace engine
+
+TEST(UrlTest, AnAddressOnThisMachineIsToldFromOneElsewhere) {
+    const struct {
+        const char* url;
+        bool local;
+    } cases[] = {
+        {"http://127.0.0.1:8765/{0}", true},      {"http://localhost/{0}", true},
+        {"https://[::1]:443/x", true},            {"file:///srv/content/{0}", true},
+        {"http://user@127.0.0.1/x", true},        {"http://cdn.example.com/{0}", false},
+        {"http://127.0.0.1.example.com/x", false}, {"http://localhost.example.com/x", false},
+        {"http://10.0.0.2/x", false},             {"not a url", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(engine::IsOnThisMachine(c.url), c.local) << c.url;
+}
