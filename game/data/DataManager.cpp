@@ -1,9 +1,9 @@
+#include "engine/core/WorldState.h"
 #include "game/data/DataManager.h"
 
 #include <optional>
 
 #include "engine/core/Log.h"
-#include "engine/core/ResetList.h"
 #include "engine/core/World.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -13,8 +13,9 @@ namespace TernGames {
 namespace {
 
 std::optional<bool>& noFirstGame() {
-    static std::optional<bool> cached;
-    return cached;
+    // Read from the world's profile, so it goes with the world.
+    static engine::WorldLocal<std::optional<bool>> cached;
+    return *cached;
 }
 
 bool ReadFlag(const char* key, int def) {
@@ -148,8 +149,6 @@ bool DataManager::IsNoFirstGame() {
     std::optional<bool>& cached = noFirstGame();
     if (!cached) {
         cached = engine::Prefs().GetInt(kIsNoFirstGame, 0) > 0;
-        // Read from the world's profile, so it goes with the world.
-        engine::ResetList::Add(&DataManager::ForgetProcessState);
         engine::Prefs().SetInt(kIsNoFirstGame, engine::Device::LocalNow().DayOfYear());
     }
     return *cached;
