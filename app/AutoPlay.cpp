@@ -17,8 +17,10 @@
 #include "game/level/PlayerMgr.h"
 #include "game/shell/LatencyCalibration.h"
 #include "game/ui/CalibrationWnd.h"
+#include "game/ui/SettingsWnd.h"
 #include "game/ui/ConsentWnd.h"
 #include "game/ui/PauseWnd.h"
+#include "game/data/SongDataManager.h"
 #include "game/ui/PlayCurrBtn.h"
 #include "game/ui/PointerTap.h"
 #include "game/ui/PrepareWnd.h"
@@ -120,10 +122,14 @@ void AutoPlay::OnFrame() {
             m_world.RequestQuit();
             return;
         }
-        Tap(SettlementWnd::Instance()->Control("NextBtn"));
+        if (Tap(SettlementWnd::Instance()->Control("NextBtn"))) {
+            auto next = SettlementWnd::Instance()->NextLockSongData();
+            m_nextSongId = next ? next->SongId : 0;
+        }
         return;
     }
     m_settlementSince = -1;
+    if (gm && gm->IsInGame) m_nextSongId = 0;
     m_settled = false;
     if (DriveSoak()) return;
     if (ReviveWnd::Exist()) {
@@ -147,6 +153,9 @@ void AutoPlay::OnFrame() {
     // A kept profile starts on the song list: play the current song with the coin bar's button. Back on
     // the list after that tap, the load failed: stop rather than try again and again.
     if (SongListWnd::Exist() && gm && !gm->IsInGame && !gm->IsLoadAndEnterGame()) {
+        if (m_nextSongId != 0 && !m_listTapped) {
+            if (SkipUnloadableSong()) return;
+        }
         if (m_listTapped) {
             m_stuck = true;
             m_world.RequestQuit();
@@ -196,6 +205,41 @@ void AutoPlay::StartSongFromList() {
     m_listTapped = tapped;
 }
 
+bool AutoPlay::SkipUnloadableSong() {
+    using namespace TernGames;
+    const int failed = m_nextSongId;
+    m_nextSongId = 0;
+    auto& catalogue = SongDataManager::Instance();
+    std::shared_ptr<SongData> missing = catalogue.GetItem(failed);
+    if (!m_toldServed) {
+        m_toldServed = true;
+        std::fprintf(stderr,
+                     "tempotrail: \"%s\" is served by the content server, which did not answer; autoplay goes on "
+                     "with the songs it has. To play the served songs, start scripts/content-server and pass "
+                     "--data-dir DIR --content-url 'http://127.0.0.1:8765/{0}'.\n",
+                     missing ? missing->Name.c_str() : std::to_string(failed).c_str());
+    }
+    // The next song in the list's order after the one that failed whose audio is here already.
+    const auto& songs = catalogue.GetAllItem();
+    size_t from = 0;
+    for (size_t i = 0; i < songs.size(); ++i)
+        if (songs[i] && songs[i]->SongId == failed) from = i + 1;
+    std::shared_ptr<SongData> pick;
+    for (size_t k = 0; k < songs.size() && !pick; ++k) {
+        const auto& song = songs[(from + k) % songs.size()];
+        if (song && song->SongId != failed && song->IsUnLock() && (song->DownLoaded() || song->IsDIY())) pick = song;
+    }
+    GameManager* gm = GameManager::TryInstance();
+    auto* play = m_world.FindObjectOfType<PlayCurrBtn>();
+    if (!pick || !gm || !play) return false;
+    // Made current as its preview would, then played with the bar's button.
+    gm->SetCurrentSongData(pick);
+    m_world.Bus().Send("ChangePlaySong");
+    if (!Tap(play->GetGameObject())) return false;
+    m_listTapped = true;
+    return true;
+}
+
 void AutoPlay::Write(const std::string& text) {
     if (m_out) {
         std::fprintf(m_out, "%s\n", text.c_str());
@@ -216,7 +260,10 @@ bool AutoPlay::DriveCalibration() {
         }
         // Opened from the list once the songs are played (a first start goes straight into a song).
         if (m_played < m_songs) return false;
-        if (SongListWnd::Exist() && !SettlementWnd::Exist())
+        // The gear opens the settings, whose button opens the calibration.
+        if (SettingsWnd::Exist())
+            Tap(SettingsWnd::Instance()->Control("CalibrateBtn"));
+        else if (SongListWnd::Exist() && !SettlementWnd::Exist())
             Tap(SongListWnd::Instance()->Control("SettingsBtn"));
         return true;
     case Calibration::Start:

@@ -61,6 +61,9 @@ private:
     // Soak mode on the song list: the counts, then the next song; false when nothing was due.
     bool DriveSoak();
     void StartSongFromList();
+    // The settlement's next song could not be loaded (served, and no content server): says so once and
+    // goes on with the next song that can be played here. False when there is none.
+    bool SkipUnloadableSong();
     void Write(const std::string& line);
 
     engine::World& m_world;
@@ -75,6 +78,8 @@ private:
     bool m_settled = false;      // this settlement's line is written
     bool m_done = false;
     bool m_listTapped = false;   // a song was started from the song list
+    int m_nextSongId = 0;        // the song the settlement's next button was tapped for, until it plays
+    bool m_toldServed = false;   // the terminal was told that served songs need the content server
     bool m_allowTracking = true;
     enum class Calibration { None, Open, Start, Tapping, Close };
     Calibration m_calibrate = Calibration::None;

@@ -12,7 +12,7 @@ const std::set<std::string> kValued = {"--chart",      "--bpm",    "--steer", "-
                                        "--since",      "--name",   "--consent", "--language",
                                        "--content-url", "--difficulty", "--safe-area"};
 const std::set<std::string> kSwitches = {"--help", "--json", "--headless", "--verbose", "--autoplay", "--calibrate",
-                                         "--startup-report", "--soak-report"};
+                                         "--startup-report", "--soak-report", "--profile-in-memory"};
 } // namespace
 
 CommandLine CommandLine::Parse(int argc, char** argv) {
@@ -172,11 +172,15 @@ Options:
   --width W --height H     window or screenshot size in pixels, 64 to 4096 (default 540 x 960)
   --safe-area TOP,BOTTOM   pixels of the screen's top and bottom kept free of the interface, as a
                            notched phone's are (default 0,0)
-  --data-dir DIR           the writable data folder (also TEMPOTRAIL_DATA_DIR)
+  --data-dir DIR           the writable data folder (also TEMPOTRAIL_DATA_DIR); one copy of the game
+                           uses it at a time
+  --profile-in-memory      when another copy of the game uses the data folder: play with the stored
+                           profile in memory and save nothing (else the run stops with status 2)
   --content-url URL        the content server, with {0} where the file's path goes (also
                            TEMPOTRAIL_CONTENT_URL; default: the configured one, for runs that keep data)
   --startup-report         start in a window (offscreen without a display), print one JSON line with the
-                           milliseconds from process start to a song list that takes taps, and exit
+                           milliseconds from process start to a song list that takes taps (on a first
+                           start, to the first screen that takes a tap) and its parts, and exit
   --verbose                echo the whole game log on stderr (else it only goes to the log file)
   --help                   this text
 )";

@@ -39,6 +39,9 @@
 #include "game/ui/StartUpWnd.h"
 #include "game/ui/UIRoot.h"
 #include "engine/ui/CanvasGroup.h"
+#include "game/data/DataManager.h"
+#include "game/ui/LoadingWnd.h"
+#include "game/ui/WindowManager.h"
 
 namespace {
 // Runs the start-up routine; lives in the persistent scene, like the application object.
@@ -70,7 +73,9 @@ void GameApp::Begin() {
     m_world.DontDestroyOnLoad(m_driver);
     auto* driver = m_driver->AddComponent<StartUpDriver>();
     m_driver->AddComponent<TernGames::DesktopKeys>();
+    m_firstStart = TernGames::DataManager::IsFirstStart();
     driver->StartRoutine(AfterStartUp());
+    driver->StartRoutine(WatchFirstScreens());
     if (m_imports) {
         TernGames::DataHooks::SetMusicBridge({
             [] { return TernGames::NativeBridge::Instance().Activity().GetPermission1(); },
@@ -138,6 +143,33 @@ engine::Routine GameApp::PlayerImports() {
         SongListWnd::SetImportingSongs(cards);
         if (changed && SongListWnd::Exist()) SongListWnd::Instance()->RefreshSongs();
         co_await engine::NextFrame();
+    }
+}
+
+engine::Routine GameApp::WatchFirstScreens() {
+    using namespace TernGames;
+    while (m_firstTappableAt < 0) {
+        if (m_tablesAt < 0) {
+            const engine::GameObject* home = m_world.Find("HomeScene");
+            const auto* scene = home ? home->GetComponent<TernGameLibs::HomeScene>() : nullptr;
+            // The start-up scene goes once the game scene is in, so its absence then means done.
+            if ((scene && scene->TablesLoaded()) || m_world.GetScene(TernGameLibs::HomeScene::kGameScene))
+                m_tablesAt = GlobalFunc::SecondsSinceStart();
+        }
+        // The top visible window, unless it is one of the screens that only show progress.
+        const auto& open = WindowManager::AllWindows();
+        for (auto it = open.rbegin(); it != open.rend(); ++it) {
+            IWindow& w = **it;
+            if (!w.Visible()) continue;
+            if (w.WindowType() == typeid(StartUpWnd) || w.WindowType() == typeid(LoadingWnd)) break;
+            const engine::GameObject* go = w.WndObject();
+            if (go && engine::ui::CanvasGroup::InteractableOf(go) && engine::ui::CanvasGroup::BlocksRaycastsOf(go)) {
+                m_firstTappableAt = GlobalFunc::SecondsSinceStart();
+                m_firstTappableScreen = w.TemplateName();
+            }
+            break;
+        }
+        if (m_firstTappableAt < 0) co_await engine::NextFrame();
     }
 }
 

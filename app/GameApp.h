@@ -34,11 +34,20 @@ public:
     // Seconds since the process started at which the song list first took taps, or negative before that.
     double InteractiveAt() const { return m_interactiveAt; }
     double GameSceneAt() const { return m_gameSceneAt; }
+    // Whether the profile was new when Begin ran: such a start goes to the first song, never the list.
+    bool FirstStart() const { return m_firstStart; }
+    // Seconds since the process started at which the tables were all loaded, and at which the first
+    // window other than the start-up and loading screens took taps (with its template name); negative
+    // before then.
+    double TablesAt() const { return m_tablesAt; }
+    double FirstTappableAt() const { return m_firstTappableAt; }
+    const std::string& FirstTappableScreen() const { return m_firstTappableScreen; }
 
 private:
     static constexpr int kConsentWaitFrames = 60 * 30;
     engine::Routine AfterStartUp();
     engine::Routine PlayerImports();
+    engine::Routine WatchFirstScreens();
 
     engine::World& m_world;
     std::unique_ptr<TernGames::GameScreens> m_screens;
@@ -47,5 +56,9 @@ private:
     std::string m_contentUrl;
     double m_interactiveAt = -1;
     double m_gameSceneAt = -1;
+    bool m_firstStart = false;
+    double m_tablesAt = -1;
+    double m_firstTappableAt = -1;
+    std::string m_firstTappableScreen;
     bool m_imports = false;
 };

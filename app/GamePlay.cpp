@@ -94,22 +94,33 @@ int RunHeadlessGame(const GameOptions& o) {
     return ok ? 0 : 1;
 }
 
-// Frames on the real clock until the song list takes taps (30 s at most), then one JSON line.
+// Frames on the real clock until the start is over (30 s at most), then one JSON line. A later start is
+// over when the song list takes taps; a first start goes to the first song instead, so it is over at its
+// first screen that takes a tap.
 int ReportStartUp(engine::SdlApp& app, GameApp& game, const std::string& contentUrl, double windowAt) {
     const double limit = TernGames::GlobalFunc::SecondsSinceStart() + 30;
-    while (game.InteractiveAt() < 0 && TernGames::GlobalFunc::SecondsSinceStart() < limit && app.RunFrames(1)) {
+    const bool first = game.FirstStart();
+    auto over = [&] { return first ? game.FirstTappableAt() : game.InteractiveAt(); };
+    double firstFrameAt = -1;
+    while (over() < 0 && TernGames::GlobalFunc::SecondsSinceStart() < limit && app.RunFrames(1)) {
+        if (firstFrameAt < 0) firstFrameAt = TernGames::GlobalFunc::SecondsSinceStart();
     }
     nlohmann::json line;
     line["content_url"] = contentUrl;
-    if (game.InteractiveAt() < 0) {
-        line["result"] = "no interactive song list within 30 s";
+    line["first_start"] = first;
+    if (over() < 0) {
+        line["result"] = first ? "no screen took taps within 30 s" : "no interactive song list within 30 s";
         std::printf("%s\n", line.dump().c_str());
         return 1;
     }
+    auto ms = [](double seconds) { return seconds < 0 ? -1L : std::lround(seconds * 1000.0); };
     line["result"] = "interactive";
-    line["startup_ms"] = std::lround(game.InteractiveAt() * 1000.0);
-    line["window_ms"] = std::lround(windowAt * 1000.0);
-    line["game_scene_ms"] = std::lround(game.GameSceneAt() * 1000.0);
+    line["startup_ms"] = ms(over());
+    line["first_screen"] = first ? game.FirstTappableScreen() : std::string("SongListWnd");
+    line["window_ms"] = ms(windowAt);
+    line["tables_ms"] = ms(game.TablesAt());
+    line["first_frame_ms"] = ms(firstFrameAt);
+    line["game_scene_ms"] = ms(game.GameSceneAt());
     if (engine::World* world = engine::World::Current()) line["frames"] = world->Time().frameCount;
     std::printf("%s\n", line.dump().c_str());
     return 0;

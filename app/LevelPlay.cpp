@@ -63,6 +63,18 @@ bool ChooseFirstSong(Chart& c, const char* mode) {
     return true;
 }
 
+// One JSON line of a run's result on the terminal.
+void PrintResult(const Chart& chart, const LevelSession& session) {
+    nlohmann::json out;
+    out["song"] = chart.name;
+    out["result"] = session.Finished() && !session.Failed() ? "finished" : "failed";
+    out["coins"] = GameManager::TryInstance() ? GameManager::TryInstance()->CoinAddThisGame : 0;
+    out["revives"] = session.Revives();
+    out["play_time_s"] = session.PlayTime();
+    std::printf("%s\n", out.dump().c_str());
+    std::fflush(stdout);
+}
+
 int RunHeadlessLevel(Chart chart, const std::string& dataDir) {
     engine::World world;
     GameBoot boot(world, {.persistentPrefs = false, .dataDir = dataDir});
@@ -73,13 +85,7 @@ int RunHeadlessLevel(Chart chart, const std::string& dataDir) {
     session.onRunStarted.Add([&] { steering.SetActive(true); });
     session.Begin();
     world.RunUntil([&] { return session.Finished() || (session.Failed() && !session.Running()); }, 200000);
-    nlohmann::json out;
-    out["song"] = chart.name;
-    out["result"] = session.Finished() && !session.Failed() ? "finished" : "failed";
-    out["coins"] = GameManager::TryInstance() ? GameManager::TryInstance()->CoinAddThisGame : 0;
-    out["revives"] = session.Revives();
-    out["play_time_s"] = session.PlayTime();
-    std::printf("%s\n", out.dump().c_str());
+    PrintResult(chart, session);
     return session.Finished() && !session.Failed() ? 0 : 1;
 }
 
@@ -120,7 +126,13 @@ int RunLevel(const LevelOptions& options) {
                                                               : TernGameLibs::InputManager::ControllerKind::Mouse);
             session.onRunStarted.Add([&] { steering.SetActive(options.steer); });
             session.Begin();
-            if (!shot) return app->Run();
+            if (!shot) {
+                // Each run's line as it ends (the chart then plays again), and the one under way on close.
+                session.onRunEnded.Add([&] { PrintResult(*chart, session); });
+                const int code = app->Run();
+                if (session.Running()) PrintResult(*chart, session);
+                return code;
+            }
             return WriteScreenshot(*app, options.frames, options.screenshot);
         }
         if (shot) return 1;

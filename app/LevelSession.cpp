@@ -129,6 +129,7 @@ engine::Routine LevelSession::ReviveSoon() {
 void LevelSession::OpenSettlementWnd() {
     m_running = false;
     m_settled = true;
+    onRunEnded.Invoke();
     if (!m_settings.restartOnEnd) return;
     m_failed = false;
     m_revives = 0;

@@ -53,6 +53,8 @@ public:
     void AddLoadedAction(engine::Action action) override { m_loadedActions.Add(std::move(action)); }
 
     engine::DelegateList<> onRunStarted;
+    // A run reached its end (the settlement would open), before a restart clears its figures.
+    engine::DelegateList<> onRunEnded;
 
 private:
     engine::Routine Flow();

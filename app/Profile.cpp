@@ -1,5 +1,7 @@
 #include "app/Profile.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -26,6 +28,8 @@ nlohmann::json ToJson(const engine::PreferenceValue& v) {
 
 int AsInt(const engine::PreferenceValue& v) {
     if (const int* i = std::get_if<int>(&v)) return *i;
+    if (const float* f = std::get_if<float>(&v); f && std::isfinite(*f))
+        return static_cast<int>(std::clamp(std::round(*f), -2147483648.f, 2147483520.f));
     return 0;
 }
 
@@ -34,13 +38,27 @@ int AsInt(const engine::PreferenceValue& v) {
 int RunProfile(const std::string& dataDir, bool json) {
     const std::filesystem::path file = std::filesystem::path(dataDir) / "prefs.db";
     std::error_code ec;
-    if (dataDir.empty() || !std::filesystem::is_regular_file(file, ec)) {
+    if (dataDir.empty() || !std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
         std::fprintf(stderr, "tempotrail profile: no profile in %s\n", dataDir.empty() ? "(no --data-dir)" : dataDir.c_str());
         return 1;
     }
+    // Read only: a damaged store is reported as it is, never moved, restored or written.
     std::unordered_map<std::string, engine::PreferenceValue> values;
-    if (!engine::PreferenceFile::Open(file.string(), values)) {
-        std::fprintf(stderr, "tempotrail profile: cannot open %s\n", file.string().c_str());
+    std::string error;
+    switch (engine::PreferenceFile::ReadOnly(file.string(), values, error)) {
+    case engine::PreferenceFile::ReadResult::Ok:
+        break;
+    case engine::PreferenceFile::ReadResult::Missing:
+        std::fprintf(stderr, "tempotrail profile: no profile in %s\n", dataDir.c_str());
+        return 1;
+    case engine::PreferenceFile::ReadResult::Damaged:
+        std::fprintf(stderr,
+                     "tempotrail profile: %s is damaged (%s); the game moves it aside and restores its last good "
+                     "copy when it next starts\n",
+                     file.string().c_str(), error.c_str());
+        return 1;
+    case engine::PreferenceFile::ReadResult::CannotRead:
+        std::fprintf(stderr, "tempotrail profile: cannot read %s (%s)\n", file.string().c_str(), error.c_str());
         return 1;
     }
 

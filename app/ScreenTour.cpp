@@ -35,6 +35,7 @@
 #include "game/ui/PointerTap.h"
 #include "game/ui/PrepareWnd.h"
 #include "game/ui/ReviveWnd.h"
+#include "game/ui/SettingsWnd.h"
 #include "game/ui/SettlementWnd.h"
 #include "game/ui/SongListWnd.h"
 #include "game/ui/UIItem.h"
@@ -221,6 +222,16 @@ int RunScreenTour(const std::string& folder, int width, int height, const std::s
                             }
                         }
                         tap(SongListWnd::Instance()->Control("SettingsBtn"));
+                        if (step("the settings", until([] { return SettingsWnd::Exist(); }, 120))) {
+                            app->RunFrames(30);
+                            shoot("settings");
+                            tap(SettingsWnd::Instance()->Control("ResetBtn"));
+                            app->RunFrames(30);
+                            shoot("settings_reset");
+                            tap(SettingsWnd::Instance()->Control("ConfirmCancelBtn"));
+                            app->RunFrames(4);
+                            tap(SettingsWnd::Instance()->Control("CalibrateBtn"));
+                        }
                         if (step("the calibration", until([] { return CalibrationWnd::Exist(); }, 120))) {
                             app->RunFrames(30);
                             tap(CalibrationWnd::Instance()->Control("StartBtn"));
@@ -228,6 +239,11 @@ int RunScreenTour(const std::string& folder, int width, int height, const std::s
                             until([] { return CalibrationWnd::Instance()->MusicTime() > CalibrationWnd::FirstBeat() + 0.05; }, 600);
                             shoot("calibration");
                             tap(CalibrationWnd::Instance()->Control("CloseBtn"));
+                        }
+                        if (SettingsWnd::Exist()) {
+                            app->RunFrames(10);
+                            tap(SettingsWnd::Instance()->Control("CloseBtn"));
+                            app->RunFrames(10);
                         }
 #ifdef TT_CHEAT_CONSOLE
                         // Developer builds: the console behind eight quick taps on the coins.

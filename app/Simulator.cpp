@@ -29,7 +29,7 @@ namespace {
 
 const char* KindOf(const RingData& r, bool hasTile) {
     if (!hasTile) return "none";
-    if (r.EndTime > 0) return "held";
+    if (r.IsHeld()) return "held";
     if (r.Extend == 1) return "stretch";
     return "tap";
 }
@@ -114,17 +114,6 @@ std::string Roots() {
     return text.empty() ? "no assets folder near the program and TEMPOTRAIL_ASSETS unset" : text;
 }
 
-// Why the built-in resources cannot give a road, or nothing.
-std::optional<std::string> MissingResources() {
-    if (!engine::Resources::FindFile("LocalData/GameData"))
-        return "assets not found (looked in: " + Roots() + ")";
-    for (const char* path : {"Scenes/PlayScene_1", "InMap/SoundRoad", "InMap/ObstacleRoad",
-                             "InMap/ObstacleOverSide", "InMap/Box", "InMap/Flag"})
-        if (!engine::Resources::FindFile(path))
-            return std::string("template ") + path + " is missing (looked in: " + Roots() + ")";
-    return std::nullopt;
-}
-
 int LatestTimeMs(const RingDataArray& records) {
     int latest = 0;
     for (const auto& r : records)
@@ -159,6 +148,31 @@ std::string WhyNotFinished(const LevelSession& session, int maxFrames) {
 
 } // namespace
 
+std::optional<std::string> RunFilesProblem(bool wholeGame) {
+    // Without a single one of the level's files the assets folder itself is not where it was looked for.
+    static const char* const kLevel[] = {"LocalData/GameData",     "Scenes/PlayScene_1", "InMap/SoundRoad",
+                                         "InMap/ObstacleRoad",     "InMap/ObstacleOverSide", "InMap/Box",
+                                         "InMap/Flag"};
+    static const char* const kGame[] = {"LocalData/Config", "LocalData/Tables", "Scenes/Game"};
+    bool any = false;
+    for (const char* path : kLevel)
+        any = any || engine::Resources::FindFile(path);
+    if (!any) return "assets not found (looked in: " + Roots() + ")";
+    std::vector<const char*> needed(std::begin(kLevel), std::end(kLevel));
+    if (wholeGame) needed.insert(needed.end(), std::begin(kGame), std::end(kGame));
+    for (const char* path : needed) {
+        const auto file = engine::Resources::FindFile(path);
+        const std::string kind = std::string(path).rfind("InMap/", 0) == 0 ? "template " : "data file ";
+        if (!file) return kind + path + ".json is missing (looked in: " + Roots() + ")";
+        const auto text = engine::ReadFile(*file);
+        if (!text) return kind + file->string() + " cannot be read";
+        const nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, false);
+        if (parsed.is_discarded() || (!parsed.is_object() && !parsed.is_array()))
+            return kind + file->string() + " does not parse as a JSON object";
+    }
+    return std::nullopt;
+}
+
 std::string ChartProblem(const std::string& chartText) {
     return ProblemOf(RingData::ParseChart(chartText));
 }
@@ -174,7 +188,7 @@ SimulateResult SimulateChart(const std::string& chartText, const SimulateOptions
         result.problem = ProblemOf(parsed);
         return result;
     }
-    if (auto why = MissingResources()) {
+    if (auto why = RunFilesProblem(false)) {
         result.problem = *why;
         return result;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 // The chart author's check: builds the road for a chart at a tempo and plays it headless on the manual
@@ -23,6 +24,9 @@ struct SimulateResult {
 
 // Why a chart text cannot be played (it does not parse, has no notes or asks for too much), or empty.
 std::string ChartProblem(const std::string& chartText);
+// Why the built-in resources cannot give a level (or, with wholeGame, the whole game): a data file or
+// template that is missing or does not parse, named; nothing when all are there.
+std::optional<std::string> RunFilesProblem(bool wholeGame);
 
 // Simulates a chart given as text; chartPath and json of the options are not used.
 SimulateResult SimulateChart(const std::string& chartText, const SimulateOptions& options);

@@ -20,7 +20,9 @@
 namespace {
 std::string g_input;
 std::filesystem::path g_root;
-std::unique_ptr<engine::World> g_world;
+// Lives until the process ends and is never destroyed: a world destroyed by a static destructor would
+// clear the reset list after that list itself is gone. Kept reachable, so it is no leak.
+engine::World* g_world = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -29,7 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_root = std::filesystem::temp_directory_path() / ("tt-fuzz-localdata-" + std::to_string(getpid()));
     std::filesystem::create_directories(g_root / "LocalData");
     engine::Paths::SetResourceRoots({g_root});
-    g_world = std::make_unique<engine::World>();
+    g_world = new engine::World();
     g_world->SetTextLoader([](const std::string& path) -> std::optional<std::string> {
         if (path == "LocalData/GameData") return g_input;
         return std::nullopt;

@@ -76,8 +76,9 @@ void BM_ImportAnalysis(benchmark::State& state) {
     for (auto _ : state) {
         SongFeatures f = SongAnalysis::Analyze(a);
         auto env = BeatTracker::Normalise(f.onset, f.frameRate);
-        auto tempo = BeatTracker::EstimateTempo(env, f.frameRate);
-        benchmark::DoNotOptimize(BeatTracker::TrackBeats(env, tempo.periodFrames));
+        auto metre = BeatTracker::ChooseMetre(env, BeatTracker::Normalise(f.low, f.frameRate),
+                                              BeatTracker::Normalise(f.mid, f.frameRate), f.frameRate);
+        benchmark::DoNotOptimize(metre.beats);
     }
     state.counters["x_realtime"] = benchmark::Counter(a.Seconds() * static_cast<double>(state.iterations()),
                                                       benchmark::Counter::kIsRate);

@@ -2,10 +2,16 @@
 // game clock: through SDL's output (dummy driver, real time) and through the silent device (game time).
 #include <benchmark/benchmark.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <random>
 #include <thread>
 #include <vector>
@@ -128,6 +134,99 @@ void BM_SyncSdlDummyDriver(benchmark::State& state) {
 }
 // Real time: ten minutes. TT_SYNC_SECONDS shortens it for a quick look.
 BENCHMARK(BM_SyncSdlDummyDriver)
+    ->Arg(std::getenv("TT_SYNC_SECONDS") ? std::atoi(std::getenv("TT_SYNC_SECONDS")) : 600)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+extern "C" char** environ;
+
+// A sound server of our own: a null sink on a socket in a fresh runtime folder, so the run neither needs
+// nor disturbs a desktop's server, and is stopped (its folder removed) when the benchmark ends.
+class PrivatePulse {
+public:
+    PrivatePulse() {
+        char tmpl[] = "/tmp/tt-pulse-XXXXXX";
+        if (!mkdtemp(tmpl)) return;
+        m_dir = tmpl;
+        const std::string socket = m_dir + "/native";
+        // The caller's environment less anything that would lead the server to another one's files.
+        auto dropped = [](const std::string& kv) {
+            for (const char* name : {"XDG_RUNTIME_DIR=", "HOME=", "PULSE_", "DBUS_SESSION_BUS_ADDRESS="})
+                if (kv.rfind(name, 0) == 0) return true;
+            return false;
+        };
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (!dropped(*e)) env.emplace_back(*e);
+        env.push_back("XDG_RUNTIME_DIR=" + m_dir);
+        env.push_back("HOME=" + m_dir);
+        env.push_back("PULSE_RUNTIME_PATH=" + m_dir + "/run");
+        env.push_back("PULSE_STATE_PATH=" + m_dir + "/state");
+        std::vector<std::string> args = {"pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1",
+                                         "--log-target=stderr", "--log-level=error",
+                                         "-L", "module-null-sink sink_name=tt_null rate=44100",
+                                         "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket};
+        std::vector<char*> argv, envp;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (posix_spawnp(&m_pid, "pulseaudio", nullptr, nullptr, argv.data(), envp.data()) != 0) {
+            m_pid = -1;
+            return;
+        }
+        for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (std::filesystem::exists(socket)) m_server = "unix:" + socket;
+    }
+    ~PrivatePulse() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+        std::error_code ec;
+        if (!m_dir.empty()) std::filesystem::remove_all(m_dir, ec);
+    }
+    PrivatePulse(const PrivatePulse&) = delete;
+    PrivatePulse& operator=(const PrivatePulse&) = delete;
+    // Empty when the server could not be started (pulseaudio missing).
+    const std::string& Server() const { return m_server; }
+
+private:
+    std::string m_dir, m_server;
+    pid_t m_pid = -1;
+};
+
+// The same ten minutes through SDL's PulseAudio backend into a private server's null sink, which plays at
+// the server's own real-time pace as a sound card would.
+void BM_SyncSdlPulseNullSink(benchmark::State& state) {
+    const double seconds = static_cast<double>(state.range(0));
+    PrivatePulse pulse;
+    if (pulse.Server().empty()) {
+        state.SkipWithError("pulseaudio could not be started (scripts/setup installs it)");
+        return;
+    }
+    setenv("PULSE_SERVER", pulse.Server().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    for (auto _ : state) {
+        auto device = engine::SdlAudioDevice::Open(kRate);
+        if (!device) {
+            state.SkipWithError("SDL's pulseaudio output did not open");
+            break;
+        }
+        engine::AudioSource music(*device);
+        music.SetClip(LongSong(seconds + 5));
+        ScreenFrames frames;
+        Gaps g = Follow(music, seconds, [&](double) { return frames(); });
+        Report(state, g);
+        state.counters["latency_ms"] = music.GetLatency() * 1000;
+    }
+    unsetenv("PULSE_SERVER");
+    unsetenv("SDL_AUDIODRIVER");
+}
+BENCHMARK(BM_SyncSdlPulseNullSink)
     ->Arg(std::getenv("TT_SYNC_SECONDS") ? std::atoi(std::getenv("TT_SYNC_SECONDS")) : 600)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

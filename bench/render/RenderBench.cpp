@@ -1,5 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <string>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -91,6 +94,53 @@ void BM_OffscreenFrame(benchmark::State& state) {
     state.counters["draw_calls"] = app->Backend().LastDrawCalls();
 }
 BENCHMARK(BM_OffscreenFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The process's resident memory now, in MB (Linux; 0 elsewhere).
+double ResidentMb() {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    while (in >> key) {
+        if (key == "VmRSS:") {
+            double kb = 0;
+            in >> kb;
+            return kb / 1024.0;
+        }
+        std::getline(in, key);
+    }
+    return 0.0;
+}
+
+// Memory over a long unpaced run: 600 frames with the backend's bound on queued frames (arg 1) and
+// without it (arg 0), the largest resident size seen against the size before the first frame.
+void BM_OffscreenFrameMemory(benchmark::State& state) {
+    World world;
+    BuildLevel(world);
+    SdlAppOptions o;
+    o.offscreen = true;
+    o.pace = false;
+    o.vsync = false;
+    auto app = SdlApp::Create(world, o);
+    if (!app) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    world.Find("Main Camera")->GetComponent<Camera>()->SetTargetSize(0, 0);
+    app->Backend().SetMaxFramesInFlight(state.range(0) ? GlBackend::kFramesInFlight : 0);
+    app->RunFrames(3);
+    const double before = ResidentMb();
+    double peak = before;
+    for (auto _ : state) {
+        for (int i = 0; i < 600; ++i) {
+            app->RunFrames(1);
+            peak = std::max(peak, ResidentMb());
+        }
+    }
+    app->Backend().SetMaxFramesInFlight(GlBackend::kFramesInFlight);
+    app->RunFrames(3); // drains the queue before the next run measures
+    state.counters["rss_growth_mb"] = peak - before;
+    state.counters["frames_in_flight"] = static_cast<double>(app->Backend().FramesInFlight());
+}
+BENCHMARK(BM_OffscreenFrameMemory)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

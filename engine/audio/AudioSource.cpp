@@ -102,6 +102,16 @@ float AudioSource::GetVolume() const {
     return m_voice->volume;
 }
 
+void AudioSource::SetGain(float gain) {
+    auto lock = m_mixer->Lock();
+    m_voice->gain = std::isnan(gain) ? 0.0f : std::clamp(gain, 0.0f, 1.0f);
+}
+
+float AudioSource::GetGain() const {
+    auto lock = m_mixer->Lock();
+    return m_voice->gain;
+}
+
 void AudioSource::Play() {
     auto lock = m_mixer->Lock();
     if (!m_voice->clip || m_voice->playing) return;

@@ -43,6 +43,10 @@ public:
     // Clamped to 0..1.
     void SetVolume(float volume);
     float GetVolume() const;
+    // A level under the volume, clamped to 0..1: what a player's volume setting sets, while fades move the
+    // volume.
+    void SetGain(float gain);
+    float GetGain() const;
 
     // Plays from the current position (0 after Stop or the end of the clip, where it was after Pause).
     void Play();

@@ -164,7 +164,7 @@ void Mixer::MixVoice(Voice& v, float* out, int frames, float listener) {
         got = std::min(want, length - f);
         return data + f * inCh;
     };
-    const float to = v.volume * listener;
+    const float to = v.volume * v.gain * listener;
     const float from = v.appliedGain < 0 ? to : v.appliedGain;
     const float slope = (to - from) / static_cast<float>(frames);
     auto put = [&](int i, float left, float right) {

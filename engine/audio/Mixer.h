@@ -25,7 +25,10 @@ public:
         bool playing = false;
         bool loop = false;
         float volume = 1;
-        // Gain used at the end of the last buffer; the next buffer ramps from it to volume x listener volume,
+        // The channel's level under its volume: a player's music or effects setting, apart from the fades
+        // that move volume.
+        float gain = 1;
+        // Gain used at the end of the last buffer; the next buffer ramps from it to volume x gain x listener,
         // so volume changes do not click. Below 0: start at the target (a fresh start has nothing to ramp
         // from).
         float appliedGain = -1;

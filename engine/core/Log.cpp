@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,9 +14,13 @@ struct Sink {
     LogLevel level = LogLevel::Debug;
     bool toStderr = true;
     std::FILE* file = nullptr;
+    bool fileOpened = false;           // a file was opened at some time
+    std::vector<std::string> early;    // warnings and errors from before it, for the file
     int nextId = 1;
     std::vector<std::pair<int, Log::Listener>> listeners;
 };
+
+constexpr size_t kEarlyLines = 32;
 
 Sink& sink() {
     static Sink s;
@@ -38,6 +43,8 @@ void Log::Write(LogLevel level, std::string_view text) {
             std::fwrite(text.data(), 1, text.size(), s.file);
             std::fputc('\n', s.file);
             std::fflush(s.file);
+        } else if (!s.fileOpened && level >= LogLevel::Warn && s.early.size() < kEarlyLines) {
+            s.early.emplace_back(text);
         }
         if (s.listeners.empty()) return;
         listeners.reserve(s.listeners.size());
@@ -71,8 +78,20 @@ bool Log::OpenFile(const std::string& path) {
         return false;
     }
     std::lock_guard lock(sink().mutex);
-    if (sink().file) std::fclose(sink().file);
-    sink().file = f;
+    Sink& s = sink();
+    if (s.file) std::fclose(s.file);
+    s.file = f;
+    // What went wrong before the data folder was known (opening the sound device) lands in the file too.
+    if (!s.fileOpened) {
+        for (const std::string& line : s.early) {
+            std::fwrite(line.data(), 1, line.size(), f);
+            std::fputc('\n', f);
+        }
+        std::fflush(f);
+        s.early.clear();
+        s.early.shrink_to_fit();
+        s.fileOpened = true;
+    }
     return true;
 }
 

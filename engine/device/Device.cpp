@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <malloc.h>
 #include <mutex>
@@ -25,7 +26,8 @@ struct Answers {
     std::optional<std::string> language;
     std::optional<std::string> country;
     std::optional<int> memoryMB;
-    bool reachable = true;
+    std::optional<bool> reachable;  // set by hand
+    std::optional<bool> lastAnswer; // the last request to a server
     std::optional<LocalTime> now;
     std::optional<std::string> appVersion;
     std::optional<std::string> model;
@@ -224,8 +226,33 @@ void Device::SetScreen(int width, int height, float dpi) {
 }
 
 bool Device::IsReachable() {
+    {
+        std::lock_guard lock(overrides().mutex);
+        if (overrides().reachable) return *overrides().reachable;
+        if (overrides().lastAnswer) return *overrides().lastAnswer;
+    }
+    return SystemHasNetwork();
+}
+
+void Device::NoteServerAnswer(bool answered) {
     std::lock_guard lock(overrides().mutex);
-    return overrides().reachable;
+    overrides().lastAnswer = answered;
+}
+
+bool Device::SystemHasNetwork() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::directory_iterator it("/sys/class/net", ec);
+    if (ec) return true;
+    for (const fs::directory_entry& link : it) {
+        const std::string name = link.path().filename().string();
+        if (name == "lo") continue;
+        std::ifstream in(link.path() / "operstate");
+        std::string state;
+        // "unknown" is what tunnels and some virtual links report while they carry traffic.
+        if (in >> state && (state == "up" || state == "unknown")) return true;
+    }
+    return false;
 }
 
 void Device::SetReachable(bool reachable) {

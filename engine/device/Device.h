@@ -46,8 +46,16 @@ public:
     static float ScreenDpi();
     static void SetScreen(int width, int height, float dpi);
 
+    // Whether the network can be reached: what the last request to a server found (an answer, or no
+    // connection at all), else whether the system has a network link other than the loopback one. Set
+    // by hand, that answer holds instead.
     static bool IsReachable();
     static void SetReachable(bool reachable);
+    // Called by the web requests as each one to a server ends: answered is false for a network failure
+    // (no connection, no name, a time-out), true for any answer from the server, errors included.
+    static void NoteServerAnswer(bool answered);
+    // Any network link up besides the loopback one; true when the system cannot tell.
+    static bool SystemHasNetwork();
 
     static LocalTime LocalNow();
     static void SetLocalNow(std::optional<LocalTime> now);

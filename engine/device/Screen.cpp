@@ -1,6 +1,7 @@
 #include "engine/device/Screen.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/World.h"
 
@@ -56,6 +57,13 @@ void Screen::SetSafeAreaInsets(int top, int bottom) {
 
 glm::ivec2 Screen::SafeAreaInsets() {
     return state().insets;
+}
+
+glm::ivec4 Screen::FrameIn(glm::ivec2 window) {
+    const int w = std::max(0, window.x), h = std::max(0, window.y);
+    const int widest = static_cast<int>(std::lround(static_cast<float>(h) * kWidestAspect));
+    if (w <= widest) return {0, 0, w, h};
+    return {(w - widest) / 2, 0, widest, h};
 }
 
 } // namespace engine

@@ -28,6 +28,13 @@ public:
     // none; the command line sets them to show how a notched phone fits.
     static void SetSafeAreaInsets(int top, int bottom);
     static glm::ivec2 SafeAreaInsets();
+
+    // The widest shape (width / height) the screens are laid out for: a tablet's.
+    static constexpr float kWidestAspect = 3.f / 4.f;
+    // Where a window of this size shows the game: all of it when it is no wider than kWidestAspect; else a
+    // frame of that shape at the window's full height in its middle, the sides left to a backdrop.
+    // (x, y, width, height) in the window's pixels, origin bottom-left.
+    static glm::ivec4 FrameIn(glm::ivec2 window);
 };
 
 } // namespace engine

@@ -248,6 +248,8 @@ bool GlBackend::Init() {
 }
 
 GlBackend::~GlBackend() {
+    for (GLsync f : m_inFlight)
+        glDeleteSync(f);
     for (auto& [id, m] : m_meshes) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -317,7 +319,25 @@ void GlBackend::SetBlend(uint8_t blend) {
     }
 }
 
+void GlBackend::WaitForFrameSlot() {
+    if (m_maxInFlight == 0) {
+        for (GLsync f : m_inFlight)
+            glDeleteSync(f);
+        m_inFlight.clear();
+        return;
+    }
+    while (m_inFlight.size() >= m_maxInFlight) {
+        GLsync oldest = m_inFlight.front();
+        m_inFlight.pop_front();
+        // The flush bit makes sure the fence itself was handed to the rasteriser; a second at most, so a
+        // lost context cannot hang the loop.
+        glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+        glDeleteSync(oldest);
+    }
+}
+
 void GlBackend::Submit(const RenderList& list) {
+    WaitForFrameSlot();
     m_drawCalls = 0;
     for (uint32_t id : m_released->Take()) {
         auto it = m_meshes.find(id);
@@ -338,20 +358,32 @@ void GlBackend::Submit(const RenderList& list) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
+    if (Pillarboxed()) {
+        // The window's sides beside the game's frame: the menu's night backdrop.
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, m_window.x, m_window.y);
+        glClearColor(kBackdrop.r, kBackdrop.g, kBackdrop.b, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     if (list.passes.empty()) {
         glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, m_width, m_height);
+        glViewport(FrameX(), FrameY(), m_width, m_height);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(FrameX(), FrameY(), m_width, m_height);
         glClearColor(0.f, 0.f, 0.f, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
     }
     for (const CameraPass& pass : list.passes)
         DrawPass(list, pass);
     DrawOverlay(list);
     glBindVertexArray(0);
+    if (GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)) m_inFlight.push_back(fence);
 }
 
 void GlBackend::DrawPass(const RenderList& list, const CameraPass& pass) {
-    const GLint x = static_cast<GLint>(pass.pixelRect.x), y = static_cast<GLint>(pass.pixelRect.y);
+    const GLint x = static_cast<GLint>(pass.pixelRect.x) + FrameX(),
+                y = static_cast<GLint>(pass.pixelRect.y) + FrameY();
     const GLsizei w = static_cast<GLsizei>(pass.pixelRect.z), h = static_cast<GLsizei>(pass.pixelRect.w);
     glViewport(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
@@ -457,7 +489,7 @@ void GlBackend::DrawPass(const RenderList& list, const CameraPass& pass) {
 void GlBackend::DrawOverlay(const RenderList& list) {
     const Overlay& o = list.overlay;
     if (o.Empty()) return;
-    glViewport(0, 0, m_width, m_height);
+    glViewport(FrameX(), FrameY(), m_width, m_height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     SetBlend(static_cast<uint8_t>(BlendMode::Alpha));
@@ -473,7 +505,7 @@ void GlBackend::DrawOverlay(const RenderList& list) {
         glBindTexture(GL_TEXTURE_2D, it == m_textures.end() ? m_white : it->second);
         if (b.clip.z >= 0) {
             glEnable(GL_SCISSOR_TEST);
-            glScissor(b.clip.x, b.clip.y, b.clip.z, b.clip.w);
+            glScissor(b.clip.x + FrameX(), b.clip.y + FrameY(), b.clip.z, b.clip.w);
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
@@ -525,20 +557,40 @@ void GlBackend::DestroyTexture(uint32_t id) {
     m_textures.erase(it);
 }
 
+void GlBackend::SetFrame(glm::ivec4 frame, glm::ivec2 window) {
+    m_frame = frame;
+    m_window = window;
+}
+
+bool GlBackend::Pillarboxed() const {
+    return m_frame.z > 0 && m_frame.w > 0 && (m_frame.z < m_window.x || m_frame.w < m_window.y);
+}
+
+int GlBackend::FrameX() const {
+    return Pillarboxed() ? m_frame.x : 0;
+}
+
+int GlBackend::FrameY() const {
+    return Pillarboxed() ? m_frame.y : 0;
+}
+
 std::optional<Image> GlBackend::ReadPixels() {
-    if (m_width <= 0 || m_height <= 0) return std::nullopt;
+    // The whole window, the backdrop beside a pillarboxed frame included.
+    const int width = Pillarboxed() ? m_window.x : m_width;
+    const int height = Pillarboxed() ? m_window.y : m_height;
+    if (width <= 0 || height <= 0) return std::nullopt;
     Image img;
-    img.width = m_width;
-    img.height = m_height;
-    img.rgba.resize(size_t(m_width) * size_t(m_height) * 4);
+    img.width = width;
+    img.height = height;
+    img.rgba.resize(size_t(width) * size_t(height) * 4);
     std::vector<uint8_t> raw(img.rgba.size());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     if (glGetError() != GL_NO_ERROR) return std::nullopt;
     // GL's rows start at the bottom; images start at the top.
-    const size_t stride = size_t(m_width) * 4;
-    for (int y = 0; y < m_height; ++y)
-        std::memcpy(img.rgba.data() + size_t(y) * stride, raw.data() + size_t(m_height - 1 - y) * stride,
+    const size_t stride = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(img.rgba.data() + size_t(y) * stride, raw.data() + size_t(height - 1 - y) * stride,
                     stride);
     for (size_t i = 3; i < img.rgba.size(); i += 4)
         img.rgba[i] = 255;

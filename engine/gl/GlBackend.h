@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 
@@ -32,8 +33,20 @@ public:
     // The default framebuffer as last drawn (call before the buffers are swapped).
     std::optional<Image> ReadPixels() override;
 
+    // Where in the window the game is drawn (x, y, width, height; origin bottom-left) and the window's
+    // size: a frame narrower than the window leaves the sides to the backdrop colour.
+    void SetFrame(glm::ivec4 frame, glm::ivec2 window);
+
     // GPU time is not measured; this is the number of draw calls the last Submit issued.
     int LastDrawCalls() const { return m_drawCalls; }
+
+    // Frames that may be queued ahead of the rasteriser before Submit waits for the oldest. A software
+    // rasteriser with worker threads keeps each queued frame's binned commands (tens of MB at 540x960)
+    // and an offscreen or unpaced swap never blocks, so without a bound memory grows with the run.
+    static constexpr size_t kFramesInFlight = 2;
+    size_t FramesInFlight() const { return m_inFlight.size(); }
+    // 0 lifts the bound (for measuring what it saves).
+    void SetMaxFramesInFlight(size_t n) { m_maxInFlight = n; }
 
 private:
     GlBackend() = default;
@@ -44,7 +57,12 @@ private:
     GpuMesh& Upload(const class Mesh& mesh);
     void DrawPass(const RenderList& list, const struct CameraPass& pass);
     void DrawOverlay(const RenderList& list);
+    bool Pillarboxed() const;
+    int FrameX() const;
+    int FrameY() const;
+    static constexpr glm::vec3 kBackdrop{0.02f, 0.02f, 0.08f};
     void SetBlend(uint8_t blend);
+    void WaitForFrameSlot();
 
     GlShader m_mesh, m_sky, m_dynamic, m_overlay;
     std::unordered_map<uint32_t, GpuMesh> m_meshes;
@@ -61,7 +79,11 @@ private:
     size_t m_overlayCapacity = 0;
     GLuint m_skyVao = 0;
     int m_width = 0, m_height = 0;
+    glm::ivec4 m_frame{0}; // zero size: the frame is the whole window
+    glm::ivec2 m_window{0};
     int m_drawCalls = 0;
+    std::deque<GLsync> m_inFlight; // one fence per submitted frame, oldest first
+    size_t m_maxInFlight = kFramesInFlight;
 };
 
 } // namespace engine

@@ -21,7 +21,7 @@ struct PointerEvent {
 };
 
 // Keys the game and its text fields use; Escape doubles as the phone's back button.
-enum class Key { Backspace, Delete, Return, Escape, Left, Right, Up, Down, Home, End, Tab, Space, Count };
+enum class Key { Backspace, Delete, Return, Escape, Left, Right, Up, Down, Home, End, Tab, Space, F1, Count };
 
 // The pointer state the game reads, frame by frame: mouse buttons and position, and touches with their
 // phases. Sources (the window's event pump, tests, the simulator) queue events with InjectPointer; the

@@ -1,5 +1,7 @@
 #include "engine/net/WebRequestManager.h"
 
+#include "engine/device/Device.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/net/WebRequest.h"
@@ -94,6 +96,7 @@ void WebRequestManager::Poll() {
         curl_multi_remove_handle(Multi(m_multi), easy);
         std::erase(m_active, r);
         r->Finish(result);
+        Device::NoteServerAnswer(!r->IsNetworkError());
         if (r->m_onCompleted) {
             auto onCompleted = r->m_onCompleted;
             onCompleted(*r);

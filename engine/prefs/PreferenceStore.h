@@ -1,6 +1,10 @@
 #pragma once
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "engine/prefs/PreferenceFile.h"
 
 namespace engine {
 
@@ -17,6 +21,9 @@ public:
     int GetInt(const std::string& key, int def = 0) const;
     float GetFloat(const std::string& key, float def = 0.f) const;
     std::string GetString(const std::string& key, const std::string& def = "") const;
+    // The stored value as a number whatever its kind (an int, a float, or text that is a number), for a
+    // reader that knows its key's kind and converts; nothing when absent or not a number.
+    std::optional<double> GetNumber(const std::string& key) const;
     void SetInt(const std::string& key, int v);
     void SetFloat(const std::string& key, float v);
     void SetString(const std::string& key, const std::string& v);
@@ -29,12 +36,27 @@ public:
     bool Locked() const;
     // Writes everything set since the last commit in one transaction; the frame loop calls it at the end
     // of every frame that wrote. Cheap when nothing changed. A failed commit is logged and retried by
-    // the next one.
+    // the next one. It never waits: a file another program holds locked defers the changes, which stay
+    // in memory, and they are tried again at most every RetryInterval (said once). After a clean commit,
+    // at most every BackupInterval, the store is copied to its last-good copy.
     void Commit();
+    // The commit at quit: waits a while for a lock, and takes a last-good copy.
+    void CommitAndBackUp();
+    // Changes are waiting for a file another program holds locked.
+    bool SaveDelayed() const;
+    // What opening the file came to (damage restored or started afresh, read-only, in memory).
+    const PreferenceOpenReport& OpenReport() const;
+
+    static constexpr std::chrono::seconds BackupInterval{180};
+    static constexpr std::chrono::milliseconds RetryInterval{500};
 
     // An SQLite file. A file that is not a readable store is moved aside to "<file>.corrupt-<time>" and
-    // a fresh one starts; if no file can be opened at all the store keeps its values in memory only.
+    // replaced by its newest sound last-good copy ("<file>.lastgood", then "<file>.lastgood.1"), else a
+    // fresh one starts; if no file can be opened at all the store keeps its values in memory only.
     static std::unique_ptr<PreferenceStore> OpenFile(const std::string& path); // never null
+    // The stored values of a file, in memory: nothing is ever written to it (a second copy of the game
+    // on a data folder that is in use).
+    static std::unique_ptr<PreferenceStore> InMemoryCopyOf(const std::string& path);
     static std::unique_ptr<PreferenceStore> InMemory();
 
 private:

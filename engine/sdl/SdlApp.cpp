@@ -94,6 +94,8 @@ std::optional<Key> KeyOf(SDL_Keycode k) {
         return Key::Tab;
     case SDLK_SPACE:
         return Key::Space;
+    case SDLK_F1:
+        return Key::F1;
     default:
         return std::nullopt;
     }
@@ -102,6 +104,15 @@ std::optional<Key> KeyOf(SDL_Keycode k) {
 } // namespace
 
 SdlApp::SdlApp(World& world, const SdlAppOptions& options) : m_world(world), m_options(options) {}
+
+glm::ivec2 SdlApp::FitWindow(glm::ivec2 wanted, glm::ivec2 usable) {
+    // Room for the title bar and frame, which the usable area still counts.
+    const glm::ivec2 room(usable.x - kWindowFrame.x, usable.y - kWindowFrame.y);
+    if (wanted.x <= 0 || wanted.y <= 0 || room.x <= 0 || room.y <= 0) return wanted;
+    if (wanted.x <= room.x && wanted.y <= room.y) return wanted;
+    const double scale = std::min(static_cast<double>(room.x) / wanted.x, static_cast<double>(room.y) / wanted.y);
+    return {std::max(1, static_cast<int>(wanted.x * scale)), std::max(1, static_cast<int>(wanted.y * scale))};
+}
 
 std::unique_ptr<SdlApp> SdlApp::Create(World& world, const SdlAppOptions& options) {
     std::unique_ptr<SdlApp> app(new SdlApp(world, options));
@@ -126,6 +137,14 @@ bool SdlApp::Init() {
 
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                          (m_options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    if (!m_options.offscreen) {
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            const glm::ivec2 fit = FitWindow({m_options.width, m_options.height}, {usable.w, usable.h});
+            m_options.width = fit.x;
+            m_options.height = fit.y;
+        }
+    }
     for (int samples : {m_options.msaa, 0}) {
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -190,13 +209,16 @@ void SdlApp::UpdateScreen() {
     float ddpi = 0.f;
     if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0.f) dpi = ddpi;
     dpi *= static_cast<float>(m_drawable.x) / static_cast<float>(m_windowSize.x);
-    Screen::Set(m_drawable.x, m_drawable.y, dpi);
+    // A window wider than the screens are laid out for shows the game in a portrait frame in its middle.
+    m_frame = Screen::FrameIn(m_drawable);
+    if (m_backend) m_backend->SetFrame(m_frame, m_drawable);
+    Screen::Set(m_frame.z, m_frame.w, dpi);
 }
 
 glm::vec2 SdlApp::FromWindow(float x, float y) const {
     const float sx = static_cast<float>(m_drawable.x) / static_cast<float>(m_windowSize.x);
     const float sy = static_cast<float>(m_drawable.y) / static_cast<float>(m_windowSize.y);
-    return {x * sx, static_cast<float>(m_drawable.y) - y * sy};
+    return glm::vec2(x * sx, static_cast<float>(m_drawable.y) - y * sy) - glm::vec2(m_frame.x, m_frame.y);
 }
 
 int SdlApp::FingerSlot(long long fingerId, bool create) {
@@ -305,8 +327,9 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
         const int slot = FingerSlot(static_cast<long long>(e.tfinger.fingerId), e.type == SDL_FINGERDOWN);
         if (slot < 0) break;
         // Finger positions are fractions of the window.
-        const glm::vec2 p(e.tfinger.x * static_cast<float>(m_drawable.x),
-                          (1.f - e.tfinger.y) * static_cast<float>(m_drawable.y));
+        const glm::vec2 p = glm::vec2(e.tfinger.x * static_cast<float>(m_drawable.x),
+                                      (1.f - e.tfinger.y) * static_cast<float>(m_drawable.y)) -
+                            glm::vec2(m_frame.x, m_frame.y);
         const Kind kind = e.type == SDL_FINGERDOWN ? Kind::Down
                           : e.type == SDL_FINGERUP ? Kind::Up
                                                    : Kind::Move;

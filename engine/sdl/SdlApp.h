@@ -73,6 +73,14 @@ public:
     // The window has no pixels (resized or minimised to zero): frames run without rendering.
     bool ZeroSized() const { return m_zeroSized; }
     SDL_Window* Window() const { return m_window; }
+    // Where in the drawable the game shows (x, y, width, height; origin bottom-left): all of it, or a
+    // portrait frame in the middle of a window wider than the screens are laid out for.
+    glm::ivec4 Frame() const { return m_frame; }
+
+    // A window of the wanted size made to fit a display's usable area (title bar and frame allowed for),
+    // keeping its shape; one that fits stays as it is.
+    static glm::ivec2 FitWindow(glm::ivec2 wanted, glm::ivec2 usable);
+    static constexpr glm::ivec2 kWindowFrame{16, 64};
 
 private:
     SdlApp(World& world, const SdlAppOptions& options);
@@ -95,6 +103,7 @@ private:
     Action m_renderHook;
     glm::ivec2 m_windowSize{1};
     glm::ivec2 m_drawable{1};
+    glm::ivec4 m_frame{0, 0, 1, 1};
     bool m_quit = false;
     bool m_minimised = false;
     bool m_unfocused = false;  // paused while any of these three holds

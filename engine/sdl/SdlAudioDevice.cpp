@@ -1,6 +1,11 @@
 #include "engine/sdl/SdlAudioDevice.h"
 
+#include <cstdio>
+#include <optional>
+
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <chrono>
 #include <string>
 
@@ -10,8 +15,43 @@ namespace engine {
 
 SdlAudioDevice::SdlAudioDevice(int frequency, int channels) : AudioDevice(frequency, channels) {}
 
+namespace {
+
+// The sound libraries under SDL write their own complaints to stderr while drivers are probed (no sound
+// card: "Unknown PCM default"); the terminal is for results, so they are held back while the device opens.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (m_saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        if (m_saved < 0) return;
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int m_saved = -1;
+};
+
+SDL_AudioDeviceID OpenOutput(SDL_AudioSpec& want, SDL_AudioSpec& have) {
+    // No changes allowed: SDL converts to whatever the hardware wants, so the mixer's rate is the one asked.
+    return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+}
+
+} // namespace
+
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(int frequency, int bufferFrames) {
+    std::optional<QuietStderr> quiet(std::in_place);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        quiet.reset();
         Log::Error(std::string("SdlAudioDevice: no audio: ") + SDL_GetError());
         return nullptr;
     }
@@ -24,13 +64,21 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(int frequency, int bufferFr
     want.callback = &SdlAudioDevice::Callback;
     want.userdata = device.get();
     SDL_AudioSpec have{};
-    // No changes allowed: SDL converts to whatever the hardware wants, so the mixer's rate is the one asked.
-    device->m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    device->m_device = OpenOutput(want, have);
     if (device->m_device == 0) {
-        Log::Error(std::string("SdlAudioDevice: cannot open the output: ") + SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        // No sound card: SDL's silent device keeps the music's clock running, so the game plays on the same.
+        const std::string why = SDL_GetError();
+        SDL_AudioQuit();
+        if (SDL_AudioInit("dummy") == 0) device->m_device = OpenOutput(want, have);
+        quiet.reset();
+        if (device->m_device == 0) {
+            Log::Error("SdlAudioDevice: cannot open the output: " + why);
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return nullptr;
+        }
+        Log::Error("SdlAudioDevice: no sound output (" + why + "); playing on the silent dummy device");
     }
+    quiet.reset();
     device->m_bufferFrames = have.samples;
     // While a callback fills one buffer the device is still playing the one before it. The clock is the one
     // the game's frame loop runs by, so the pace measured against it is the pace the game must follow.

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -20,6 +21,12 @@ public:
     };
 
     static void Register(const std::string& name, engine::Image image, glm::vec4 border = glm::vec4(0.f));
+    // A sprite drawn by `draw` on its first Find: a run that never shows it (the simulator, a headless
+    // check) never pays for drawing it. Nothing happens when the name is already known.
+    static void RegisterLazy(const std::string& name, std::function<engine::Image()> draw,
+                             glm::vec4 border = glm::vec4(0.f));
+    // Whether the name is known, drawn or not, without drawing it.
+    static bool Has(const std::string& name);
     static const Sprite* Find(const std::string& name);
 };
 

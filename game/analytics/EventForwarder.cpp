@@ -29,8 +29,7 @@ std::optional<EventForwarder::Settings> EventForwarder::FromEnvironment() {
 
 EventForwarder::EventForwarder(fs::path logFile, Settings settings, std::function<bool()> consented)
     : m_log(std::move(logFile)), m_settings(std::move(settings)), m_consented(std::move(consented)) {
-    if (!m_consented)
-        m_consented = [] { return ATTManager::GetAuthorizationTrackingStatus() == AuthorizationTrackingStatus::AUTHORIZED; };
+    if (!m_consented) m_consented = &EventForwarder::SendingAllowed;
     m_enabled = m_settings.url.starts_with("http://") || m_settings.url.starts_with("https://");
     if (!m_enabled) GameLog::Error("analytics: the collector address must be http or https; not forwarding");
     if (auto text = engine::ReadFile(CursorFile())) {
@@ -55,6 +54,10 @@ void EventForwarder::Flush(double seconds) {
         engine::WebRequestManager::Instance().Wait(10);
         engine::WebRequestManager::Instance().Poll();
     }
+}
+
+bool EventForwarder::SendingAllowed() {
+    return ATTManager::GetAuthorizationTrackingStatus() == AuthorizationTrackingStatus::AUTHORIZED;
 }
 
 fs::path EventForwarder::CursorFile() const { return fs::path(m_log.string() + ".cursor"); }

@@ -36,7 +36,10 @@ public:
     // Off (none) unless TEMPOTRAIL_COLLECTOR_URL is set; the token from TEMPOTRAIL_COLLECTOR_TOKEN.
     static std::optional<Settings> FromEnvironment();
 
-    // `consented` defaults to the stored tracking-consent answer being "allowed".
+    // Whether the player allows sending: the stored tracking-consent answer is "allowed". The log records
+    // either way; this decides only what leaves the device, and is read before every send.
+    static bool SendingAllowed();
+    // `consented` defaults to SendingAllowed.
     EventForwarder(std::filesystem::path logFile, Settings settings, std::function<bool()> consented = {});
     // Flushes: a run that ends the process would otherwise leave its last lines until the next start.
     ~EventForwarder();

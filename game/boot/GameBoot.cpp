@@ -1,5 +1,7 @@
 #include "game/boot/GameBoot.h"
 
+#include <cstdio>
+
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudioDevice.h"
@@ -23,6 +25,37 @@
 #include "game/ui/GameUiComponents.h"
 
 namespace {
+bool g_profileInMemory = false;
+
+// What the player must know about the profile at start: said on the terminal (the game shows it too).
+void TellAboutProfile(const engine::PreferenceStore& prefs, const std::filesystem::path& folder) {
+    using Outcome = engine::PreferenceOpenReport::Outcome;
+    const engine::PreferenceOpenReport& r = prefs.OpenReport();
+    const std::string file = (folder / "prefs.db").string();
+    switch (r.outcome) {
+    case Outcome::Restored:
+        std::fprintf(stderr,
+                     "tempotrail: the profile %s was damaged (%s); restored it from the copy of %s (the damaged "
+                     "file is kept as %s)\n",
+                     file.c_str(), r.reason.c_str(), r.copyTime.c_str(), r.aside.c_str());
+        break;
+    case Outcome::StartedAfresh:
+        std::fprintf(stderr,
+                     "tempotrail: the profile %s was damaged (%s) and no good copy of it was found; started a "
+                     "fresh one (the damaged file is kept as %s)\n",
+                     file.c_str(), r.reason.c_str(), r.aside.c_str());
+        break;
+    case Outcome::ReadOnly:
+    case Outcome::InMemory:
+        if (!g_profileInMemory)
+            std::fprintf(stderr, "tempotrail: the data folder %s cannot be written (%s): nothing will be saved this run\n",
+                         folder.string().c_str(), r.reason.c_str());
+        break;
+    case Outcome::Opened:
+        break;
+    }
+}
+
 // Folders a boot was given are its world's: they hold until the world's objects and singletons are gone
 // (which may still write to the data folder), then the folders from before come back.
 struct BootFolders {
@@ -51,9 +84,14 @@ GameBoot::GameBoot(engine::World& world, Options options) : m_world(world) {
         audio = std::move(silent);
     }
     world.SetService<engine::AudioDevice>(std::move(audio));
-    world.SetService<engine::PreferenceStore>(
-        persistent ? engine::PreferenceStore::OpenFile((engine::Paths::DataFolder() / "prefs.db").string())
-                   : engine::PreferenceStore::InMemory());
+    if (persistent) {
+        const std::string prefsFile = (engine::Paths::DataFolder() / "prefs.db").string();
+        world.SetService<engine::PreferenceStore>(g_profileInMemory ? engine::PreferenceStore::InMemoryCopyOf(prefsFile)
+                                                                    : engine::PreferenceStore::OpenFile(prefsFile));
+        TellAboutProfile(*world.FindService<engine::PreferenceStore>(), engine::Paths::DataFolder());
+    } else {
+        world.SetService<engine::PreferenceStore>(engine::PreferenceStore::InMemory());
+    }
     // The game keeps its log beside its profile; tests and the simulator leave no files behind.
     if (persistent) engine::Log::OpenFile((engine::Paths::DataFolder() / "game.log").string());
     // A fresh set of services for each start; spans are timed on the world's clock, real or manual.
@@ -85,7 +123,11 @@ GameBoot::~GameBoot() {
     engine::Input::Detach();
     if (m_advance) m_world.onLateFrame.Remove(m_advance);
     // The store and the device stay the world's until it goes; what is set so far is on disk now.
-    if (auto* prefs = m_world.FindService<engine::PreferenceStore>()) prefs->Commit();
+    if (auto* prefs = m_world.FindService<engine::PreferenceStore>()) prefs->CommitAndBackUp();
+}
+
+void GameBoot::SetProfileInMemory(bool on) {
+    g_profileInMemory = on;
 }
 
 void GameBoot::RegisterComponents() {

@@ -40,6 +40,10 @@ public:
     // only registration: explicit calls, no static initialisers (a static library may drop those).
     static void RegisterComponents();
 
+    // For the whole process: the stored profile is read into memory and nothing is written to it (the
+    // data folder is another copy's, and the player asked to play anyway).
+    static void SetProfileInMemory(bool on);
+
 private:
     engine::World& m_world;
     engine::Action m_advance;

@@ -17,6 +17,8 @@ void DIYData::GetFromPresis(const std::string& name) {
     speed = prefs.GetInt("DIYspeed" + id, speed);
     type = prefs.GetInt("DIYtype" + id, type);
     videoId = prefs.GetString("DIYvideoId" + id, videoId);
+    title = prefs.GetString("DIYtitle" + id, title);
+    artist = prefs.GetString("DIYartist" + id, artist);
 }
 
 void DIYData::WriteToPresis() const {
@@ -27,6 +29,8 @@ void DIYData::WriteToPresis() const {
     prefs.SetInt("DIYspeed" + id, speed);
     prefs.SetInt("DIYtype" + id, type);
     prefs.SetString("DIYvideoId" + id, videoId);
+    prefs.SetString("DIYtitle" + id, title);
+    prefs.SetString("DIYartist" + id, artist);
 }
 
 } // namespace TernGames

@@ -15,6 +15,9 @@ public:
     int speed = 0;
     int type = 0;
     std::string videoId;
+    // From the file's own tags; empty when it has none.
+    std::string title;
+    std::string artist;
 
     // Fills the record for the song of that name from the store.
     void GetFromPresis(const std::string& name);

@@ -1,7 +1,11 @@
 #include "engine/core/WorldState.h"
 #include "game/data/DataManager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <optional>
+#include <set>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -19,7 +23,25 @@ std::optional<bool>& noFirstGame() {
 }
 
 bool ReadFlag(const char* key, int def) {
-    return engine::Prefs().GetInt(key, def) == 1;
+    return DataManager::ReadInt(key, def) == 1;
+}
+
+// Keys whose stored value was converted or clamped and said so in this process.
+std::set<std::string>& reported() {
+    static std::set<std::string> keys;
+    return keys;
+}
+void ForgetReported() {
+    reported().clear();
+}
+void ReportOnce(const std::string& key, const std::string& what) {
+    if (reported().empty()) engine::ResetList::Add(&ForgetReported);
+    if (reported().insert(key).second) engine::Log::Warn("profile: " + key + " " + what);
+}
+std::string Shown(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
 }
 void WriteFlag(const char* key, bool value) {
     engine::Prefs().SetInt(key, value ? 1 : 0);
@@ -27,15 +49,49 @@ void WriteFlag(const char* key, bool value) {
 
 } // namespace
 
+int DataManager::ReadInt(const std::string& key, int def, int lo, int hi) {
+    engine::PreferenceStore& prefs = engine::Prefs();
+    const std::optional<double> stored = prefs.GetNumber(key);
+    if (!stored) return def;
+    const bool isInt = prefs.GetInt(key, 0) == prefs.GetInt(key, 1);
+    double v = *stored;
+    if (!isInt) {
+        v = std::round(v);
+        ReportOnce(key, "is stored as " + Shown(*stored) + ", not a whole number of its kind; read as " +
+                            Shown(std::clamp(v, double(lo), double(hi))));
+    }
+    if (v < lo || v > hi) {
+        const double clamped = std::clamp(v, double(lo), double(hi));
+        if (isInt) ReportOnce(key, "holds " + Shown(v) + ", outside " + Shown(lo) + " to " + Shown(hi) + "; read as " +
+                                       Shown(clamped));
+        v = clamped;
+    }
+    return static_cast<int>(v);
+}
+
+float DataManager::ReadFloat(const std::string& key, float def) {
+    engine::PreferenceStore& prefs = engine::Prefs();
+    const std::optional<double> stored = prefs.GetNumber(key);
+    if (!stored) return def;
+    const bool isFloat = prefs.GetFloat(key, 0.f) == prefs.GetFloat(key, 1.f);
+    if (!isFloat) ReportOnce(key, "is stored as " + Shown(*stored) + " of another kind; read as a number");
+    return static_cast<float>(*stored);
+}
+
+int DataManager::SaturatingAdd(int a, int b, int lo, int hi) {
+    const long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(std::clamp<long long>(sum, lo, hi));
+}
+
 bool DataManager::IsFirstStart() {
-    return engine::Prefs().GetInt(kIsFirstStart, 1) > 0;
+    return ReadInt(kIsFirstStart, 1) > 0;
 }
 void DataManager::SetIsFirstStart(bool value) {
     WriteFlag(kIsFirstStart, value);
 }
 
 int DataManager::GameDayofYear() {
-    return engine::Prefs().GetInt(kGameDayofYear, 0);
+    return ReadInt(kGameDayofYear, 0);
 }
 void DataManager::SetGameDayofYear(int value) {
     engine::Prefs().SetInt(kGameDayofYear, value);
@@ -68,35 +124,35 @@ void DataManager::SetUnlockAllSkins(bool value) {
 }
 
 float DataManager::DragSensitive() {
-    return engine::Prefs().GetFloat(kDragSensitive, 16.0f);
+    return ReadFloat(kDragSensitive, 16.0f);
 }
 void DataManager::SetDragSensitive(float value) {
     engine::Prefs().SetFloat(kDragSensitive, value);
 }
 
 float DataManager::AudioOffsetMs() {
-    return engine::Prefs().GetFloat(kAudioOffsetMs, 0.0f);
+    return ReadFloat(kAudioOffsetMs, 0.0f);
 }
 void DataManager::SetAudioOffsetMs(float value) {
     engine::Prefs().SetFloat(kAudioOffsetMs, value);
 }
 
 float DataManager::VisualOffsetMs() {
-    return engine::Prefs().GetFloat(kVisualOffsetMs, 0.0f);
+    return ReadFloat(kVisualOffsetMs, 0.0f);
 }
 void DataManager::SetVisualOffsetMs(float value) {
     engine::Prefs().SetFloat(kVisualOffsetMs, value);
 }
 
 float DataManager::CameraXDelay() {
-    return engine::Prefs().GetFloat(kCameraXDelay, 0.9f);
+    return ReadFloat(kCameraXDelay, 0.9f);
 }
 void DataManager::SetCameraXDelay(float value) {
     engine::Prefs().SetFloat(kCameraXDelay, value);
 }
 
 float DataManager::ReviveTimes() {
-    return engine::Prefs().GetFloat(kReviveTimes, 9.0f);
+    return ReadFloat(kReviveTimes, 9.0f);
 }
 void DataManager::SetReviveTimes(float value) {
     engine::Prefs().SetFloat(kReviveTimes, value);
@@ -117,22 +173,27 @@ void DataManager::SetAutoRun(bool value) {
 }
 
 int DataManager::ATTResult() {
-    return engine::Prefs().GetInt(kATTResult, 0);
+    return ReadInt(kATTResult, 0);
 }
 void DataManager::SetATTResult(int value) {
     engine::Prefs().SetInt(kATTResult, value);
 }
 
 int DataManager::CoinCount() {
-    return engine::Prefs().GetInt(kCoinCount, 0);
+    return ReadInt(kCoinCount, 0, 0, MaxCoins);
 }
 void DataManager::SetCoinCount(int value) {
-    engine::Prefs().SetInt(kCoinCount, value);
+    engine::Prefs().SetInt(kCoinCount, std::clamp(value, 0, MaxCoins));
+}
+void DataManager::AddCoins(int amount) {
+    SetCoinCount(SaturatingAdd(CoinCount(), amount, 0, MaxCoins));
 }
 
 TernGameLibs::EDebugLevel DataManager::DebugLevel() {
     return static_cast<TernGameLibs::EDebugLevel>(
-        engine::Prefs().GetInt(kDebugLevel, static_cast<int>(TernGameLibs::EDebugLevel::Error)));
+        ReadInt(kDebugLevel, static_cast<int>(TernGameLibs::EDebugLevel::Error),
+                static_cast<int>(TernGameLibs::EDebugLevel::Debug),
+                static_cast<int>(TernGameLibs::EDebugLevel::Exception)));
 }
 void DataManager::SetDebugLevel(TernGameLibs::EDebugLevel value) {
     engine::Prefs().SetInt(kDebugLevel, static_cast<int>(value));
@@ -156,6 +217,7 @@ bool DataManager::IsNoFirstGame() {
 
 void DataManager::ForgetProcessState() {
     noFirstGame().reset();
+    ForgetReported();
 }
 
 } // namespace TernGames

@@ -1,4 +1,5 @@
 #pragma once
+#include <climits>
 #include <string>
 
 #include "game/shell/GameLog.h"
@@ -61,8 +62,15 @@ public:
     static void SetAutoRun(bool value);
     static int ATTResult();
     static void SetATTResult(int value);
+    // The most coins a profile holds: every addition saturates here, and a stored count beyond it reads
+    // as it (with a log line).
+    static constexpr int MaxCoins = 999'999'999;
     static int CoinCount();
     static void SetCoinCount(int value);
+    // Adds (or with a negative amount takes) coins, saturating at 0 and MaxCoins.
+    static void AddCoins(int amount);
+    // a + b kept within [lo, hi], without overflow.
+    static int SaturatingAdd(int a, int b, int lo, int hi);
     static TernGameLibs::EDebugLevel DebugLevel();
     static void SetDebugLevel(TernGameLibs::EDebugLevel value);
     // The install channel, through the channel manager (which assigns one when none is stored).
@@ -70,6 +78,12 @@ public:
     static void SetChannel(const std::string& channel);
     // Whether the app had been started before this process; settled on the first read in a process.
     static bool IsNoFirstGame();
+
+    // A stored value read as its key's kind: an int stored as a float or as numeric text converts (a float
+    // rounds), a value outside [lo, hi] is clamped, each said once in the log; one that is not a number
+    // reads as def (the store keeps what it could not read).
+    static int ReadInt(const std::string& key, int def, int lo = INT_MIN, int hi = INT_MAX);
+    static float ReadFloat(const std::string& key, float def);
 
     // Tests play a second process over the same store.
     static void ForgetProcessState();

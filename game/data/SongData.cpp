@@ -1,5 +1,7 @@
 #include "game/data/SongData.h"
 
+#include <algorithm>
+
 #include "engine/prefs/PreferenceStore.h"
 #include "game/data/DataHooks.h"
 #include "game/data/DataManager.h"
@@ -54,15 +56,16 @@ float SongData::GetBpm() const {
 }
 
 int SongData::StarNum() const {
-    return engine::Prefs().GetInt(PrefKey("_StarNum"), 0);
+    return DataManager::ReadInt(PrefKey("_StarNum"), 0, 0, MaxStars);
 }
 void SongData::SetStarNum(int value) {
+    value = std::clamp(value, 0, MaxStars);
     if (value > StarNum()) engine::Prefs().SetInt(PrefKey("_StarNum"), value);
 }
 
 bool SongData::IsUnLock() const {
     return UnlockType == 0 || DataManager::IsVIP() || DataManager::UnlockAllSongs() ||
-           engine::Prefs().GetInt(PrefKey("_IsUnLock"), 0) == 1;
+           DataManager::ReadInt(PrefKey("_IsUnLock"), 0) == 1;
 }
 void SongData::SetIsUnLock(bool value) {
     const std::string key = PrefKey("_IsUnLock");

@@ -56,6 +56,8 @@ public:
     // The song's BPM scaled by the game manager's BpmRatio.
     float GetBpm() const;
 
+    // Stars a song can earn; a stored count beyond reads as this.
+    static constexpr int MaxStars = 3;
     // Best result kept: a lower count than the stored one is not written.
     int StarNum() const;
     void SetStarNum(int value);

@@ -210,7 +210,7 @@ SongDataManager::Songs SongDataManager::GetDIYSongs() {
         // failing to load every time it is picked.
         if (!song->File.empty() && !engine::FileExists(song->File)) {
             engine::Log::Warn("Imported song " + song->Name + " lost its audio " + song->File + "; removed");
-            RemoveDIYSong(song->Name, song->SongId);
+            RemoveDIYSong(song->Note, song->SongId);
             continue;
         }
         songs.push_back(std::move(song));
@@ -227,9 +227,10 @@ SongDataManager::Song SongDataManager::GetOneDIYData(const std::string& notePath
 SongDataManager::Song SongDataManager::CreatOneDIYData(const DIYData& diy) {
     auto song = std::make_shared<SongData>();
     song->downLoadProgress = -1;
-    song->Author = "";
+    song->Author = diy.artist;
     song->SongId = diy.songId;
-    song->Name = diy.songName;
+    // The title the file gives itself; the file name where it has none. Note keeps the file name for keys.
+    song->Name = diy.title.empty() ? diy.songName : diy.title;
     song->RunSpeed = diy.speed;
     song->UnlockNum = 0;
     song->Note = diy.noteName;
@@ -247,9 +248,13 @@ SongDataManager::Song SongDataManager::CreatOneDIYData(const DIYData& diy) {
 void SongDataManager::RemoveDIYSong(const std::string& name, int songId) {
     const std::filesystem::path folder = engine::Paths::DataFolder() / "DIYNotes";
     if (auto chart = engine::SafeJoin(folder, name + ".txt")) engine::RemoveFile(*chart);
+    // The cover taken from the file's tags and the analysis its charts are laid from.
+    for (const auto& [kept, ext] : {std::pair{"DIYCovers", ".png"}, std::pair{"DIYAnalysis", ".bin"}})
+        if (auto file = engine::SafeJoin(engine::Paths::DataFolder() / kept, name + ext))
+            if (engine::FileExists(*file)) engine::RemoveFile(*file);
     const std::string id = std::to_string(songId);
     engine::PreferenceStore& prefs = engine::Prefs();
-    for (const char* key : {"DIYaudioPath", "DIYnoteName", "DIYspeed", "DIYtype", "DIYvideoId", "DIYbpm"})
+    for (const char* key : {"DIYaudioPath", "DIYnoteName", "DIYspeed", "DIYtype", "DIYvideoId", "DIYbpm", "DIYtitle", "DIYartist"})
         prefs.DeleteKey(key + id);
     for (const char* suffix : {"_IsDIY", "_StarNum", "_Fevorite", "_IsUnLock", "_DownLoaded", "_hasHardModeToPlay"})
         prefs.DeleteKey(id + suffix);

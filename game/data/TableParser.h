@@ -100,14 +100,15 @@ inline const char* ScanPlainInt32(const char* p, const char* end, int32_t& out) 
     const bool negative = p != end && *p == '-';
     const char* q = negative ? p + 1 : p;
     const char* const digits = q;
-    const char* const limit = end - q > 9 ? q + 9 : end;
+    // No digit limit in the loop: a longer number wraps, and is refused by its length below.
     uint32_t value = 0;
-    for (; q != limit; ++q) {
+    for (; q != end; ++q) {
         const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*q)) - unsigned('0');
         if (digit > 9) break;
         value = value * 10 + digit;
     }
-    if (q == digits || (q != end && *q != '\t')) return nullptr;
+    const size_t count = static_cast<size_t>(q - digits);
+    if (count == 0 || count > 9 || (q != end && *q != '\t')) return nullptr;
     out = negative ? -static_cast<int32_t>(value) : static_cast<int32_t>(value);
     return q;
 }

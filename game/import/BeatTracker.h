@@ -17,6 +17,18 @@ public:
     // The envelope normalised for tracking: slow trend removed, half-wave rectified, unit deviation.
     static std::vector<float> Normalise(const std::vector<float>& onset, double frameRate);
     static Tempo EstimateTempo(const std::vector<float>& env, double frameRate);
+
+    // The beat a listener taps: the metrical level among 1/2, 2/3, 1, 3/2 and 2 times the autocorrelation's
+    // period that best explains the drum-like onsets (low and mid band, `drums`, normalised like `env`)
+    // with a beat grid over the whole song and by a back-beat (snare-band onsets on every other beat, kick-band
+    // ones between), weighed by the perceptual tempo prior. `low` and `mid` are band envelopes normalised
+    // like `env`; empty, the whole envelope stands in.
+    struct Metre {
+        Tempo tempo;               // bpm from the tracked beats
+        std::vector<double> beats; // frames, as TrackBeats gives them, from the first that carries an onset
+    };
+    static Metre ChooseMetre(const std::vector<float>& env, const std::vector<float>& low,
+                             const std::vector<float>& mid, double frameRate);
     // Beat positions in frames (fractional: each refined to its onset peak), in order.
     static std::vector<double> TrackBeats(const std::vector<float>& env, double periodFrames,
                                           double tightness = 100.0);

@@ -20,10 +20,13 @@ struct Rules {
 
 Rules RulesFor(ImportDifficulty d) {
     switch (d) {
-    case ImportDifficulty::Easy: return {1, 9.0, 0.25, 380, 900, 1, 0, 100000, 2.0};
-    case ImportDifficulty::Hard: return {4, 0.55, 0.15, 140, 300, 2, 1, 450, 1.5};
+    // Easy: strong beats only, never closer than 0.65 s, a lane either side of the centre and no heights.
+    // Normal: the beats and the strong off-beats, two lanes either side, heights. Hard: down to quarter
+    // beats, quick lane and height changes, shorter holds.
+    case ImportDifficulty::Easy: return {1, 9.0, 0.3, 650, 900, 1, 0, 100000, 3.0};
+    case ImportDifficulty::Hard: return {4, 0.12, 0.15, 140, 250, 2, 1, 250, 1.5};
     case ImportDifficulty::Normal:
-    default: return {2, 0.8, 0.2, 240, 480, 2, 1, 700, 2.0};
+    default: return {2, 0.45, 0.2, 240, 480, 2, 1, 520, 2.0};
     }
 }
 
@@ -226,8 +229,8 @@ std::vector<GeneratedNote> ChartGenerator::Generate(const SongFeatures& f, const
     return notes;
 }
 
-bool ChartGenerator::Relax(std::vector<GeneratedNote>& notes, const std::vector<int>& hitRecords) {
-    bool changed = false;
+int ChartGenerator::Relax(std::vector<GeneratedNote>& notes, const std::vector<int>& hitRecords) {
+    int changed = 0;
     for (int record : hitRecords) {
         // Record 1 is the start record; note i is record i + 2.
         const int at = record - 2;
@@ -235,7 +238,7 @@ bool ChartGenerator::Relax(std::vector<GeneratedNote>& notes, const std::vector<
             GeneratedNote& n = notes[static_cast<size_t>(i)];
             const int line = i > 0 ? notes[static_cast<size_t>(i - 1)].line : 256;
             const int height = i > 0 ? notes[static_cast<size_t>(i - 1)].height : 10;
-            if (n.line != line || n.height != height || n.extend != 0 || n.endMs != 0) changed = true;
+            if (n.line != line || n.height != height || n.extend != 0 || n.endMs != 0) ++changed;
             n.line = line;
             n.height = height;
             n.extend = 0;

@@ -35,8 +35,8 @@ public:
                                                const std::vector<double>& beats, ImportDifficulty difficulty);
     // Makes the chart easier around the records the runner hit (record numbers count the start record
     // as 1): those notes keep the lane and height of the note before them and lose holds and stretches.
-    // Returns false when there was nothing left to relax.
-    static bool Relax(std::vector<GeneratedNote>& notes, const std::vector<int>& hitRecords);
+    // Returns how many notes changed; 0 when there was nothing left to relax.
+    static int Relax(std::vector<GeneratedNote>& notes, const std::vector<int>& hitRecords);
     // Everything on the centre lane at the base height, no holds: the last resort.
     static void Flatten(std::vector<GeneratedNote>& notes);
     // The chart in the table text format the level reads.

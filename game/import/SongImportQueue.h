@@ -1,6 +1,8 @@
 #pragma once
 #include <atomic>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -19,6 +21,7 @@ public:
     struct Finished {
         std::string path;
         bool dropped = false; // the player dropped the file; a refusal is worth telling them
+        bool rechart = false; // an imported song charted again at another difficulty (path is its name)
         SongImporter::Result result;
     };
 
@@ -27,6 +30,15 @@ public:
     // The check the worker runs on each chart; it must be safe off the main thread.
     void SetCheck(SongImporter::PlayCheck check) { m_check = std::move(check); }
     void SetDifficulty(ImportDifficulty d) { m_difficulty = d; }
+    // The player's pick on a song's card, by the song's name (its file name without folder and extension):
+    // a file waiting is charted at it; one already under way takes it when it finishes, by charting again.
+    void SetDifficultyFor(const std::string& name, ImportDifficulty d);
+    ImportDifficulty DifficultyFor(const std::string& name) const;
+    // A pick not yet charted; nothing when there is none.
+    std::optional<ImportDifficulty> PickFor(const std::string& name) const;
+    // Charts an imported song again from its stored analysis; a later pick for the same song replaces
+    // one still waiting. False for an empty name.
+    bool Rechart(const std::string& name, ImportDifficulty d);
     // False when the file is queued or under way already, or was imported or refused this session.
     bool Enqueue(const std::string& path, bool dropped);
     // Main thread, once a frame: stores what the worker finished and starts the next file.
@@ -43,6 +55,8 @@ private:
     struct Job {
         std::string path;
         bool dropped = false;
+        bool rechart = false;
+        ImportDifficulty difficulty = ImportDifficulty::Normal;
         std::atomic<float> progress{0.f};
         std::atomic<bool> done{false};
         std::atomic<bool> cancel{false};
@@ -52,7 +66,13 @@ private:
 
     SongImporter::PlayCheck m_check;
     ImportDifficulty m_difficulty = ImportDifficulty::Normal;
-    std::vector<std::pair<std::string, bool>> m_waiting;
+    struct Waiting {
+        std::string path; // the file, or the song's name for a re-chart
+        bool dropped = false;
+        bool rechart = false;
+    };
+    std::vector<Waiting> m_waiting;
+    std::map<std::string, ImportDifficulty> m_difficultyFor;
     std::set<std::string> m_seen;
     std::shared_ptr<Job> m_job;
     std::thread m_worker;

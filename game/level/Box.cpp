@@ -10,9 +10,10 @@ using TernGameLibs::SoundManager;
 void Box::StepOn() {
     if (m_paid) return; // a box pays once, even if a second contact arrives before it hides
     m_paid = true;
-    TernGames::DataManager::SetCoinCount(TernGames::DataManager::CoinCount() + GoldNum);
+    using TernGames::DataManager;
+    DataManager::AddCoins(GoldNum);
     GameManager* gm = GameManager::Instance();
-    if (gm) gm->CoinAddThisGame += GoldNum;
+    if (gm) gm->CoinAddThisGame = DataManager::SaturatingAdd(gm->CoinAddThisGame, GoldNum, 0, DataManager::MaxCoins);
     if (SoundManager* sound = SoundManager::Instance()) sound->PlaySound("settlement_star");
     if (ExplodEffect* effect = m_explodEffect.Get()) {
         LevelHost* host = gm ? &gm->Host() : nullptr;

@@ -175,11 +175,11 @@ void GameManager::InitCurrentSongData(const std::shared_ptr<SongData>& songData)
     songData->SetIsEntered(true);
 }
 
-void GameManager::LoadFailAndBack() {
+void GameManager::LoadFailAndBack(const std::string& hintKey) {
     if (auto current = CurrentSongData()) current->IsPlay = false;
     if (LastSongData) SetCurrentSongData(LastSongData);
     m_isLoadAndEnterGame = false;
-    Host().ShowHint("request_failed_please_try_later");
+    Host().ShowHint(hintKey);
     Host().StopCheckLoaded();
     Host().HideLoadingAndCloseSettlement();
     LevelHost* host = &Host();
@@ -280,11 +280,11 @@ void GameManager::CheckRingData() {
     }
     if (m_ringDataIndex < n) {
         const auto& c = RingDataArray[static_cast<size_t>(m_ringDataIndex)];
-        if (c->EndTime > 0 && t >= static_cast<float>(c->EndTime)) {
+        if (c->IsHeld() && t >= static_cast<float>(c->EndTime)) {
             m_currentRingData = c;
             if (player) player->CheckEndTimeRingData(c);
             ++m_ringDataIndex;
-        } else if (c->EndTime == 0 && t >= static_cast<float>(c->StartTime) + 0.125f / CurrentBpm) {
+        } else if (!c->IsHeld() && t >= static_cast<float>(c->StartTime) + 0.125f / CurrentBpm) {
             m_currentRingData = c;
             if (c->Extend == 0 && player) player->CheckNonExtendRingData(c);
             ++m_ringDataIndex;

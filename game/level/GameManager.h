@@ -75,7 +75,8 @@ public:
     std::shared_ptr<TernGames::SongData> CurrentSongData();
     void SetCurrentSongData(const std::shared_ptr<TernGames::SongData>& song);
     void InitCurrentSongData(const std::shared_ptr<TernGames::SongData>& songData);
-    void LoadFailAndBack();
+    // Back to the song list after a failed load; the hint says why.
+    void LoadFailAndBack(const std::string& hintKey = "request_failed_please_try_later");
     bool IsLoadAndEnterGame() const { return m_isLoadAndEnterGame; }
 
     void StartGame();

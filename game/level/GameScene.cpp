@@ -8,6 +8,7 @@
 #include "game/level/CameraMgr.h"
 #include "game/level/GameManager.h"
 #include "game/level/PlayerMgr.h"
+#include "game/level/RingData.h"
 #include "game/level/RoadManager.h"
 #include "game/resources/NoteAssetManager.h"
 #include "game/resources/SoundAssetManager.h"
@@ -69,6 +70,7 @@ engine::Routine GameScene::_EnterGame(uint64_t load) {
     if (load != m_load) co_return;
     m_currentSongData = GameManager::Instance()->CurrentSongData();
     m_loadMp3Complete = m_loadNoteComplete = m_loadMp3Fail = m_loadNoteFail = false;
+    m_damaged.clear();
     if (!m_currentSongData) {
         GameLog::Error("GameScene: no current song to load");
         GameManager::Instance()->LoadFailAndBack();
@@ -108,6 +110,8 @@ void GameScene::LoadMp3(uint64_t load) {
             if (!self || load != self->m_load) return;
             if (index == -1) {
                 self->m_loadMp3Fail = true;
+                if (TernGameRes::SoundAssetManager::Instance().IsBroken(song->File))
+                    self->m_damaged = "audio \"" + song->File + "\" does not decode";
                 return;
             }
             self->m_loadMp3Complete = true;
@@ -143,7 +147,18 @@ void GameScene::LoadNote(uint64_t load) {
         GameLog::Error("m_currentSongData.Note:" + song->Note);
         gm->SongNoteAsset = index == -1 ? std::nullopt : TernGameRes::NoteAssetManager::Instance().Load(song->Note, false);
         // Without a chart there is no road to build: give up instead of waiting for one.
-        if (!gm->SongNoteAsset || gm->SongNoteAsset->empty()) self->m_loadNoteFail = true;
+        if (!gm->SongNoteAsset || gm->SongNoteAsset->empty()) {
+            self->m_loadNoteFail = true;
+            return;
+        }
+        // A chart that does not parse is a damaged copy: its source is told, so it is fetched again.
+        if (auto parsed = RingData::ParseChart(*gm->SongNoteAsset); !parsed) {
+            auto& notes = TernGameRes::NoteAssetManager::Instance();
+            notes.ReportBroken(song->Note, "does not parse: " + parsed.Error());
+            gm->SongNoteAsset.reset();
+            self->m_loadNoteFail = true;
+            self->m_damaged = "chart \"" + song->Note + "\" does not parse: " + parsed.Error();
+        }
     });
 }
 
@@ -162,15 +177,22 @@ engine::Routine GameScene::CheckLoaded(uint64_t load) {
     }
     if (m_loadMp3Fail || m_loadNoteFail || !m_loadNoteComplete || !m_loadMp3Complete) {
         // Name what was wanted: without it a missing file only shows as the hint.
-        if (m_loadMp3Fail) GameLog::Error("GameScene: the song's audio \"{0}\" was not found", m_currentSongData->File);
-        if (m_loadNoteFail)
-            GameLog::Error("GameScene: the song's chart \"{0}\" is missing or empty", m_currentSongData->Note);
+        if (!m_damaged.empty()) {
+            GameLog::Error("GameScene: the song's " + m_damaged + "; it is downloaded again");
+        } else {
+            if (m_loadMp3Fail) GameLog::Error("GameScene: the song's audio \"{0}\" was not found", m_currentSongData->File);
+            if (m_loadNoteFail)
+                GameLog::Error("GameScene: the song's chart \"{0}\" is missing or empty", m_currentSongData->Note);
+        }
         if (!m_loadMp3Fail && !m_loadNoteFail)
             GameLog::Error("GameScene: gave up waiting for the song's {0}",
                            !m_loadMp3Complete ? "audio \"" + m_currentSongData->File + "\""
                                               : "chart \"" + m_currentSongData->Note + "\"");
         m_CheckLoadedCor = {};
-        gm->LoadFailAndBack();
+        if (!m_damaged.empty())
+            gm->LoadFailAndBack("song_content_damaged");
+        else
+            gm->LoadFailAndBack();
         co_return;
     }
     // The audio and the chart are in: there is nothing left to go back from.

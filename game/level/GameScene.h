@@ -60,6 +60,7 @@ private:
     bool m_loadNoteComplete = false;
     bool m_loadMp3Fail = false;
     bool m_loadNoteFail = false; // the chart is missing or empty
+    std::string m_damaged;       // what of the song's content turned out damaged (it is downloaded again)
     engine::Scene* m_activeScene = nullptr;
     engine::Ref<TernGames::UIResourceBar> mResourceBar;
     engine::RoutineHandle m_CheckLoadedCor;

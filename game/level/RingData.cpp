@@ -99,8 +99,27 @@ TernGames::TableResult<RingDataArray> RingData::ParseChart(std::string_view char
     const std::shared_ptr<RingData> start[] = {MakeStartRecord()};
     Result parsed = TableParser::ParseValue<RingData>(chartText, 0, start);
     if (!parsed) return parsed;
+    auto refuse = [](std::string why) {
+        engine::Log::Error("chart: " + why);
+        return Result::Failed(std::move(why));
+    };
+    const size_t notes = parsed.Value().size() - 1;
+    if (notes > static_cast<size_t>(MaxNotes))
+        return refuse("the chart has " + std::to_string(notes) + " notes; at most " + std::to_string(MaxNotes) +
+                      " make one song");
+    long long items = 0;
     for (size_t i = 1; i < parsed.Value().size(); ++i) {
         const RingData& r = *parsed.Value()[i];
+        if (r.EndTime < 0)
+            return refuse("note " + std::to_string(i) + " has a negative EndTime (" + std::to_string(r.EndTime) +
+                          "): 0 is an ordinary note, a time above 0 ends a held note");
+        if (i >= 2 && r.StartTime > parsed.Value()[i - 1]->StartTime &&
+            r.StartTime - parsed.Value()[i - 1]->StartTime < MinNoteGapMs)
+            return refuse("note " + std::to_string(i) + " (StartTime " + std::to_string(r.StartTime) + ") comes " +
+                          std::to_string(r.StartTime - parsed.Value()[i - 1]->StartTime) + " ms after note " +
+                          std::to_string(i - 1) + "; notes must be at least " + std::to_string(MinNoteGapMs) +
+                          " ms (one physics step) apart");
+
         // Notes on one spot would pile their pieces on each other, every pair of them a contact.
         if (i >= 2 && r.StartTime <= parsed.Value()[i - 1]->StartTime) {
             std::string why = "note " + std::to_string(i) + " (StartTime " + std::to_string(r.StartTime) +
@@ -115,6 +134,10 @@ TernGames::TableResult<RingDataArray> RingData::ParseChart(std::string_view char
             engine::Log::Error("chart: " + why);
             return Result::Failed(why);
         }
+        items += r.ItemCount(); // a song pays at most MaxChartItems boxes
+        if (items > MaxChartItems)
+            return refuse("the chart's notes carry more than " + std::to_string(MaxChartItems) +
+                          " boxes and flags in all (the limit is reached at note " + std::to_string(i) + ")");
     }
     return parsed;
 }

@@ -58,6 +58,13 @@ public:
     static constexpr float MinBpm = 20.f;
     static constexpr float MaxBpm = 1000.f;
     static constexpr int MaxItems = 64;
+    // A whole chart: far above any real song's (a ten-minute song at quarter beats has a few thousand
+    // notes). Past them the road alone takes gigabytes, and one song pays millions of coins.
+    static constexpr int MaxNotes = 20000;
+    static constexpr int MaxChartItems = 5000;
+    // Notes closer than one physics step (0.02 s) land in the same step: the runner cannot come down on
+    // each of them.
+    static constexpr int32_t MinNoteGapMs = 20;
 
     // Boxes and flags that stand on the note.
     int ItemCount() const;
@@ -65,6 +72,9 @@ public:
     static std::optional<std::string> CheckTempo(float bpm);
 
     ::ExtendType ExtendType() const { return static_cast<::ExtendType>(Extend); }
+    // A held note: its tile reaches to EndTime and the jump leaves there. The one rule for the road,
+    // the runner and the simulator's report (a parsed chart has no negative EndTime).
+    bool IsHeld() const { return EndTime != 0; }
 
     // Sideways and height offsets of the record's tile from the road's origin.
     float OffsetX(float offsetXRatio) const { return offsetXRatio * static_cast<float>(Line - CenterLine); }
@@ -82,7 +92,9 @@ public:
     // The chart text as the level's timeline: the start record followed by one record per note line.
     // Missing for an empty chart or one with fewer than three lines; Failed when a cell does not convert or
     // lies outside its column's bounds, when the names row names no chart column or lacks StartTime, when
-    // note times do not rise, or when a note carries more than MaxItems items.
+    // note times do not rise or come closer than MinNoteGapMs, when an EndTime is negative, when a note
+    // carries more than MaxItems items, or when the chart has more than MaxNotes notes or MaxChartItems
+    // items in all.
     static TernGames::TableResult<RingDataArray> ParseChart(std::string_view chartText);
 
     // Numbers the records from 1 and links each to its neighbours.

@@ -89,7 +89,7 @@ void RoadManager::GeneratorByNote() {
         const int32_t startCount = RingData::RoadPosition(currentBpm, r->StartTime);
         int32_t endCount = startCount + 1;
 
-        if (r->EndTime != 0) {
+        if (r->IsHeld()) {
             endCount = RingData::RoadPosition(currentBpm, r->EndTime);
             GenExtendRoad(endCount, currentBpm, GameManager::MinLength, startCount, pos,
                           &roadHolder->GetTransform(), r, leftHolder, rightHolder, n);

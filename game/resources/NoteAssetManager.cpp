@@ -30,6 +30,7 @@ void NoteAssetManager::Preload(const std::vector<std::string>& resList, LoadCall
         auto answer = [this, n, index, onLoad](std::optional<std::string> text) {
             if (text && !text->empty()) {
                 mLoadedAssets[n.shortName] = std::move(*text);
+                mFromGroup[n.shortName] = n.groupPath;
                 if (onLoad) onLoad(index);
                 return;
             }
@@ -87,6 +88,19 @@ void NoteAssetManager::DeleteDIYNote(const std::string& fileName) {
         std::filesystem::remove(*path, ec);
         if (ec) GameLog::Error("DeleteDIYNote " + path->string() + ": " + ec.message());
     }
+}
+
+bool NoteAssetManager::ReportBroken(const std::string& assetName, const std::string& why) {
+    const AssetName n = SplitAssetName(assetName, BasePath(), true);
+    mLoadedAssets.erase(n.shortName);
+    auto it = mFromGroup.find(n.shortName);
+    if (it == mFromGroup.end()) {
+        GameLog::Error("Load Notes error: the chart " + n.shortName + " " + why);
+        return false;
+    }
+    ResmgrNative::Instance().MarkBroken(Const::RES_GROUP1, it->second, why);
+    mFromGroup.erase(it);
+    return true;
 }
 
 void NoteAssetManager::Predown(const std::string& path) {

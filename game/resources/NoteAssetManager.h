@@ -38,10 +38,14 @@ public:
     // Keeps a chart text under its short name ("song01.txt"), as a fetched one is kept.
     void Store(const std::string& shortName, std::string text) { mLoadedAssets[shortName] = std::move(text); }
     bool IsLoaded(const std::string& shortName) const { return mLoadedAssets.count(shortName) > 0; }
+    // A chart that turned out unusable (it does not parse): forgotten, and when it came from the content
+    // group its copy there is marked for download again. True when it came from the group.
+    bool ReportBroken(const std::string& assetName, const std::string& why);
 
 private:
     std::map<std::string, std::string> mDIYAssetsNotes;
     std::map<std::string, std::string> mLoadedAssets;
+    std::map<std::string, std::string> mFromGroup; // short name -> group path, for charts the group gave
     RemoteFetch mRemote;
 };
 

@@ -34,12 +34,13 @@ void RemoteVersion::ReadVerAll(const std::string& text) {
             GameLog::Error("(ver)bad group refused: " + line);
             continue;
         }
-        auto g = std::make_shared<Group>();
+        // A group file already read for a download keeps what it said.
+        auto g = FindGroup(f[0]);
+        if (!g) g = groups[f[0]] = std::make_shared<Group>();
         g->groupname = f[0];
         g->grouppath = f[1];
         g->hash = f[2];
         g->filecount = *count;
-        groups[g->groupname] = g;
     }
 }
 
@@ -55,16 +56,27 @@ void RemoteVersion::Group::Read(const std::string& text) {
             continue;
         }
         auto f = ParseFileLine(line, groupname);
-        if (!f) continue;
+        if (!f) {
+            // A line that cannot be read publishes nothing to check that file against.
+            auto name = SplitFields(line, "|@").front();
+            if (IsSafeFileName(name)) {
+                refused.insert(name);
+                files.erase(name);
+            }
+            continue;
+        }
+        refused.erase(f->name);
         files[f->name] = FileInfo{f->name, f->hash, f->length};
     }
 }
 
 void RemoteVersion::BeginInit(OnLoad onload, const std::vector<std::string>& requested) {
     auto done = std::make_shared<OnLoad>(std::move(onload));
+    std::weak_ptr<bool> alive = m_alive;
     m_loader->LoadFromRemote(
         Const::RES_BASE + "/" + Const::FILE_VERSION(), "",
-        [this, requested, done](engine::WebRequest* www, const std::string&) {
+        [this, requested, done, alive](engine::WebRequest* www, const std::string&) {
+            if (alive.expired()) return;
             if (!www) {
                 (*done)(std::string("fecth url failure"));
                 return;
@@ -100,30 +112,59 @@ void RemoteVersion::BeginInit(OnLoad onload, const std::vector<std::string>& req
             m_outstanding = static_cast<int>(wanted.size());
             for (const auto& group : wanted) {
                 GameLog::Info("Server Down File ------>" + group->groupname + ".ver.txt");
-                m_loader->LoadFromRemote(
-                    group->groupname + ".ver.txt", group->groupname,
-                    [this, done](engine::WebRequest* www, const std::string& tag) {
-                        auto group = FindGroup(tag);
-                        if (!www) {
-                            GameLog::Warn("(ver)no request for the group file of " + tag);
-                            if (group) group->failed = true;
-                        } else if (www->IsNetworkError() || www->IsHttpError()) {
-                            GameLog::Warn("下载" + www->Url() + "错误");
-                            if (group) group->failed = true;
-                        } else if (std::string body = www->Text(); !body.empty() && group) {
-                            body = RemoveBom(body);
-                            GameLog::Info("Remote Version 匹配:" + tag);
-                            group->Read(body);
-                            if (group->ver != ver) GameLog::Info("ver 不匹配:" + tag);
-                            if (group->filecount != static_cast<std::int32_t>(group->files.size()))
-                                GameLog::Info("FileCount 不匹配:" + tag);
-                        }
-                        --m_outstanding;
-                        GameLog::Info("groupcount=" + std::to_string(m_outstanding) + "|" + tag);
-                        if (m_outstanding == 0) (*done)(std::nullopt);
-                    },
-                    nullptr, false);
+                FetchGroup(group->groupname, [this, done, tag = group->groupname](const std::optional<std::string>&) {
+                    --m_outstanding;
+                    GameLog::Info("groupcount=" + std::to_string(m_outstanding) + "|" + tag);
+                    if (m_outstanding == 0) (*done)(std::nullopt);
+                });
             }
+        },
+        nullptr, false);
+}
+
+void RemoteVersion::FetchGroup(const std::string& name, OnGroup done) {
+    auto group = FindGroup(name);
+    if (group && group->fetched) {
+        if (done) done(std::nullopt);
+        return;
+    }
+    if (!group) {
+        group = std::make_shared<Group>();
+        group->groupname = name;
+        groups[name] = group;
+    }
+    auto& waiting = m_waiting[name];
+    waiting.push_back(std::move(done));
+    if (waiting.size() > 1) return; // already asked for
+    std::weak_ptr<bool> alive = m_alive;
+    m_loader->LoadFromRemote(
+        name + ".ver.txt", name,
+        [this, alive](engine::WebRequest* www, const std::string& tag) {
+            if (alive.expired()) return;
+            auto group = FindGroup(tag);
+            std::optional<std::string> error;
+            if (!www) {
+                GameLog::Warn("(ver)no request for the group file of " + tag);
+                error = "no request for the group file of " + tag;
+            } else if (www->IsNetworkError() || www->IsHttpError()) {
+                GameLog::Warn("下载" + www->Url() + "错误");
+                error = "the group file of " + tag + " could not be fetched: " + www->Error();
+            } else if (std::string body = www->Text(); !body.empty() && group) {
+                body = RemoveBom(body);
+                GameLog::Info("Remote Version 匹配:" + tag);
+                group->Read(body);
+                group->fetched = true;
+                if (group->ver != ver) GameLog::Info("ver 不匹配:" + tag);
+                if (group->filecount != static_cast<std::int32_t>(group->files.size()))
+                    GameLog::Info("FileCount 不匹配:" + tag);
+            } else {
+                error = "the group file of " + tag + " is empty";
+            }
+            if (group) group->failed = error.has_value();
+            auto waiters = std::move(m_waiting[tag]);
+            m_waiting.erase(tag);
+            for (auto& w : waiters)
+                if (w) w(error);
         },
         nullptr, false);
 }

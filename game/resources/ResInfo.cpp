@@ -35,25 +35,45 @@ bool ResInfo::FetchCurrent(const std::string& tag, bool logSource,
                            std::function<void(const std::vector<std::uint8_t>&, const std::string&)> done) {
     using TernGameLibs::GameLog;
     auto self = shared_from_this();
-    auto onLoad = [self, done](engine::WebRequest* www, const std::string& t) {
-        static const std::vector<std::uint8_t> kNone;
-        bool ok = www && !www->IsNetworkError() && !www->IsHttpError();
-        done(ok ? www->Data() : kNone, t);
-    };
     auto& m = ResmgrNative::Instance();
     if (state & ResState_UseLocal) {
         if (logSource) GameLog::Info("(ResmgrNative) Load Asset {0} From Use Local ", name);
-        m.LoadFromShippedFiles(RelativePath(), tag, onLoad);
+        m.LoadFromShippedFiles(RelativePath(), tag, [done](engine::WebRequest* www, const std::string& t) {
+            static const std::vector<std::uint8_t> kNone;
+            bool ok = www && !www->IsNetworkError() && !www->IsHttpError();
+            done(ok ? www->Data() : kNone, t);
+        });
         return true;
     }
     if (state & ResState_UseDownloaded) {
         if (logSource) GameLog::Info("(ResmgrNative) Load Asset {0} From Use Downloaded", name);
-        m.LoadFromShippedFilesCache(RelativePath(), tag, onLoad);
+        m.LoadFromShippedFilesCache(RelativePath(), tag, [self, logSource, done](engine::WebRequest* www,
+                                                                                const std::string& t) {
+            static const std::vector<std::uint8_t> kNone;
+            bool ok = www && !www->IsNetworkError() && !www->IsHttpError();
+            const auto& bytes = ok ? www->Data() : kNone;
+            // A cached copy is used only while it is the file that was checked in: a copy cut short or
+            // changed on the disk goes back for download, and the built-in copy (if any) serves meanwhile.
+            if (auto why = self->Mismatch(bytes)) {
+                ResmgrNative::Instance().MarkBroken(self, "cached copy " + *why);
+                if (self->state == ResState_UseLocal && self->FetchCurrent(t, logSource, done)) return;
+                done(kNone, t);
+                return;
+            }
+            done(bytes, t);
+        });
         return true;
     }
     // Stopped here rather than thrown across the resource manager's border.
     GameLog::Error("这个资源不能加载 " + RelativePath());
     return false;
+}
+
+std::optional<std::string> ResInfo::Mismatch(const std::vector<std::uint8_t>& bytes) const {
+    if (static_cast<std::int64_t>(bytes.size()) != size)
+        return "has " + std::to_string(bytes.size()) + " bytes, its manifest " + std::to_string(size);
+    if (hash.empty() || engine::Base64Encode(engine::Sha1Bytes(bytes)) != hash) return "does not match its manifest's hash";
+    return std::nullopt;
 }
 
 void ResInfo::BeginLoadContentPack(std::string tag, PackageCallback onLoad) {
@@ -66,7 +86,7 @@ void ResInfo::BeginLoadContentPack(std::string tag, PackageCallback onLoad) {
             TernGameLibs::GameLog::Info("(ResmgrNative) Load ContentPack Success " + t);
         } else {
             TernGameLibs::GameLog::Error("(ResmgrNative) Load ContentPack Failure " + t + " " + error);
-            self->state = ResState_UseRemote;
+            if (self->state != ResState_UseRemote) ResmgrNative::Instance().MarkBroken(self, "does not open as a package");
         }
         if (onLoad) onLoad(package, t);
     });
@@ -87,7 +107,7 @@ void ResInfo::BeginLoadTextAsset(std::string tag, TextCallback onLoad) {
     auto self = shared_from_this();
     bool started = FetchCurrent(tag, false, [self, onLoad](const std::vector<std::uint8_t>& bytes, const std::string& t) {
         std::string text(bytes.begin(), bytes.end());
-        if (text.empty()) self->state = ResState_UseRemote;
+        if (text.empty() && self->state != ResState_UseRemote) ResmgrNative::Instance().MarkBroken(self, "is empty");
         if (onLoad) onLoad(text, t);
     });
     if (!started && onLoad) onLoad("", tag);
@@ -102,31 +122,23 @@ void ResInfo::BeginLoadString(std::string tag, TextCallback onLoad) {
 
 void ResInfo::Download(OnDown onDown, std::function<void(float)> onProgress, bool UpdateVerInfo) {
     TernGameLibs::GameLog::Info("(ResmgrNative)   Download {0}", name);
-    auto& m = ResmgrNative::Instance();
-    std::string expectedHash;
-    std::int64_t expectedSize = -1;
-    if (m.verRemote)
-        if (auto g = m.verRemote->FindGroup(groupname); g && g->files.count(name)) {
-            expectedHash = g->files[name].hash;
-            expectedSize = g->files[name].length;
-        }
-    if (expectedHash.empty() && state == ResState_UseRemote && !hash.empty()) {
-        expectedHash = hash; // an entry known only from the server carries the server's figures
-        expectedSize = size;
-    }
-    // A copy the device has, marked for an update in an earlier run, while this run has no word from
-    // the server on it (not answered yet, or failed): nothing to check a download against, so the copy
-    // stays and the mark waits for a run that has the server's figures.
-    if (expectedHash.empty() && (state == ResState_UseLocal || state == ResState_UseDownloaded) && !hash.empty()) {
-        const std::string error = "(ResmgrNative) no server figures to check " + RelativePath() + " against; the current copy stays";
-        TernGameLibs::GameLog::Error(error);
-        needupdate = true;
-        if (onDown) onDown(*this, error);
-        return;
-    }
     needupdate = true;
-    StartDownload(shared_from_this(), expectedHash, expectedSize, std::move(onDown), std::move(onProgress),
-                  UpdateVerInfo, false);
+    // Nothing is installed that the server has not published figures for: they come from this run's
+    // group file, which is fetched first when the start-up did not (an equal list version, a late or
+    // failed answer, no answer asked for).
+    auto self = shared_from_this();
+    ResmgrNative::Instance().PublishedFigures(
+        groupname, name,
+        [self, onDown = std::move(onDown), onProgress = std::move(onProgress),
+         UpdateVerInfo](const std::optional<RemoteVersion::FileInfo>& figures, const std::string& why) {
+            if (!figures) {
+                const std::string error = "(ResmgrNative) " + self->RelativePath() + " not downloaded: " + why;
+                TernGameLibs::GameLog::Error(error);
+                if (onDown) onDown(*self, error);
+                return;
+            }
+            StartDownload(self, figures->hash, figures->length, onDown, onProgress, UpdateVerInfo, false);
+        });
 }
 
 void ResInfo::StartDownload(std::shared_ptr<ResInfo> self, std::string expectedHash, std::int64_t expectedSize,

@@ -39,9 +39,10 @@ public:
     // state + 16 when an update is pending, else the state.
     std::int32_t StateCode() const { return needupdate ? state + ResState_NeedUpdate : state; }
 
-    // Downloads the entry into the cache folder, checked against the server's manifest; on success the
-    // entry points at the downloaded copy and, with UpdateVerInfo, the stored manifests are rewritten.
-    // A failure reports the request's own error and leaves the entry's copy as it was.
+    // Downloads the entry into the cache folder, checked against the hash and size the server publishes
+    // (its group file is fetched first when this run has not read it); on success the entry points at the
+    // downloaded copy and, with UpdateVerInfo, the stored manifests are rewritten. A failure, or no
+    // published figures, reports the error and leaves the entry's copy as it was, marked for an update.
     void Download(OnDown onDown, std::function<void(float)> onProgress, bool UpdateVerInfo);
 
     // Load the current copy (built-in or downloaded, as `state` says). A package that cannot be read, or
@@ -54,6 +55,8 @@ public:
     void BeginLoadTextAsset(std::string tag, TextCallback onLoad);
     void BeginLoadString(std::string tag, TextCallback onLoad);
     std::string RelativePath() const { return group() + "/" + name; }
+    // Why these bytes are not the copy this entry records (size, then hash), or none when they are.
+    std::optional<std::string> Mismatch(const std::vector<std::uint8_t>& bytes) const;
 
 private:
     // Fetches the current copy; false (logged, nothing fetched) when the state allows no load.

@@ -1,5 +1,6 @@
 #include "game/resources/ResmgrNative.h"
 
+#include "engine/files/Crypto.h"
 #include "engine/files/Files.h"
 #include "engine/net/Url.h"
 #include "engine/net/WebRequest.h"
@@ -60,10 +61,12 @@ void ResmgrNative::BeginInit(const std::string& remoteURL, OnInit onInit, const 
             GameLog::Info("(ver)initRemote");
             m_waitingForRemote = true;
             m_waitLeft = kRemoteWait;
+            if (verRemote) m_retiredRemote.push_back(std::move(verRemote));
             verRemote = std::make_unique<RemoteVersion>(this, verLocal.get());
             verRemote->BeginInit(
                 [this](const std::optional<std::string>& error) {
                     m_waitingForRemote = false;
+                    m_serverAnswered = !error;
                     if (error) {
                         if (m_onInit) m_onInit(error);
                         return;
@@ -243,6 +246,12 @@ void ResmgrNative::DownloadFromRemote(const std::string& path, const std::string
         if (onLoad) onLoad(nullptr, tag);
         return;
     }
+    if (expectedHash.empty() || expectedSize < 0) {
+        // Nothing is installed unchecked.
+        GameLog::Error("(ResmgrNative) no published hash and size for " + path + ", not downloaded");
+        if (onLoad) onLoad(nullptr, tag);
+        return;
+    }
     std::string url = RemoteUrl(path);
     GameLog::Info("(ResmgrNative)Request url " + url);
     Load(url, path, tag, std::move(onLoad), std::move(onProgress), true, expectedHash, expectedSize);
@@ -325,9 +334,20 @@ void ResmgrNative::LoadContentPackAsync(const std::string& group, const std::str
         if (onLoad) onLoad(nullptr, tag);
         return;
     }
-    if (CheckFileExist(group, path)) return GetResInfo(group, path)->BeginLoadContentPack(tag, std::move(onLoad));
-    if (CheckFileExist(Const::RES_GROUP(), path))
-        return GetResInfo(Const::RES_GROUP(), path)->BeginLoadContentPack(tag, std::move(onLoad));
+    for (const std::string& g : {group, Const::RES_GROUP()})
+        if (CheckFileExist(g, path)) {
+            auto entry = GetResInfo(g, path);
+            return RefreshThenLoad(entry, [this, entry, tag, onLoad] {
+                entry->BeginLoadContentPack(tag, [this, entry, tag, onLoad](std::shared_ptr<engine::ContentPackage> p,
+                                                                            const std::string& t) {
+                    if (p || !RepairNow(entry)) return onLoad ? onLoad(p, t) : void();
+                    entry->Download([entry, tag, onLoad](ResInfo&, const std::optional<std::string>& error) {
+                        if (error) return onLoad ? onLoad(nullptr, tag) : void();
+                        entry->BeginLoadContentPack(tag, onLoad);
+                    }, nullptr, true);
+                });
+            });
+        }
     Download(group, path, [this, group, path, tag, onLoad](ResInfo&, const std::optional<std::string>& error) {
         if (error) {
             if (onLoad) onLoad(nullptr, tag);
@@ -343,7 +363,19 @@ void ResmgrNative::LoadAssetDataAsync(const std::string& group, const std::strin
         if (onLoad) onLoad(std::nullopt, tag);
         return;
     }
-    if (CheckFileExist(group, path)) return GetResInfo(group, path)->BeginLoadAssetData(tag, std::move(onLoad));
+    if (CheckFileExist(group, path)) {
+        auto entry = GetResInfo(group, path);
+        return RefreshThenLoad(entry, [this, entry, tag, onLoad] {
+            entry->BeginLoadAssetData(tag, [this, entry, tag, onLoad](const std::optional<std::vector<std::uint8_t>>& b,
+                                                                      const std::string& t) {
+                if (b || !RepairNow(entry)) return onLoad ? onLoad(b, t) : void();
+                entry->Download([entry, tag, onLoad](ResInfo&, const std::optional<std::string>& error) {
+                    if (error) return onLoad ? onLoad(std::nullopt, tag) : void();
+                    entry->BeginLoadAssetData(tag, onLoad);
+                }, nullptr, true);
+            });
+        });
+    }
     Download(group, path, [this, group, path, tag, onLoad](ResInfo&, const std::optional<std::string>& error) {
         if (error) {
             if (onLoad) onLoad(std::nullopt, tag);
@@ -359,7 +391,18 @@ void ResmgrNative::LoadAssetTextAsync(const std::string& group, const std::strin
         if (onLoad) onLoad("", tag);
         return;
     }
-    if (CheckFileExist(group, path)) return GetResInfo(group, path)->BeginLoadTextAsset(tag, std::move(onLoad));
+    if (CheckFileExist(group, path)) {
+        auto entry = GetResInfo(group, path);
+        return RefreshThenLoad(entry, [this, entry, tag, onLoad] {
+            entry->BeginLoadTextAsset(tag, [this, entry, tag, onLoad](const std::string& text, const std::string& t) {
+                if (!text.empty() || !RepairNow(entry)) return onLoad ? onLoad(text, t) : void();
+                entry->Download([entry, tag, onLoad](ResInfo&, const std::optional<std::string>& error) {
+                    if (error) return onLoad ? onLoad("", tag) : void();
+                    entry->BeginLoadTextAsset(tag, onLoad);
+                }, nullptr, true);
+            });
+        });
+    }
     Download(group, path, [this, group, path, tag, onLoad](ResInfo&, const std::optional<std::string>& error) {
         if (error) {
             if (onLoad) onLoad("", tag);
@@ -388,6 +431,74 @@ void ResmgrNative::Download(const std::string& group, const std::string& path, R
         GameLog::Info("remote:" + group + " " + path);
     }
     entry->Download(std::move(onDown), std::move(onProgress), true);
+}
+
+void ResmgrNative::RefreshThenLoad(const ResInfoPtr& entry, std::function<void()> load) {
+    // Only while the server answers: a device copy is not held back by a network that is not there.
+    if (!entry->needupdate || remoteurl.empty() || !m_serverAnswered) return load();
+    entry->Download([load](ResInfo&, const std::optional<std::string>&) { load(); }, nullptr, true);
+}
+
+bool ResmgrNative::RepairNow(const ResInfoPtr& entry) const {
+    return entry->state == ResState_UseRemote && entry->needupdate && !remoteurl.empty();
+}
+
+void ResmgrNative::PublishedFigures(const std::string& group, const std::string& name, OnFigures done) {
+    if (remoteurl.empty()) {
+        if (done) done(std::nullopt, "no content server");
+        return;
+    }
+    if (!verRemote) verRemote = std::make_unique<RemoteVersion>(this, verLocal.get());
+    RemoteVersion* view = verRemote.get();
+    view->FetchGroup(group, [view, group, name, done](const std::optional<std::string>& error) {
+        if (!done) return;
+        if (error) return done(std::nullopt, *error);
+        auto g = view->FindGroup(group);
+        if (!g) return done(std::nullopt, "no group " + group + " on the server");
+        if (g->refused.count(name)) return done(std::nullopt, "the server's line for it cannot be read");
+        auto it = g->files.find(name);
+        if (it == g->files.end()) return done(std::nullopt, "the server's group file does not list it");
+        done(it->second, "");
+    });
+}
+
+void ResmgrNative::DownloadChecked(const std::string& group, const std::string& name, ResLoadCallback onLoad) {
+    PublishedFigures(group, name, [this, group, name, onLoad](const std::optional<RemoteVersion::FileInfo>& figures,
+                                                             const std::string& why) {
+        if (!figures) {
+            GameLog::Error("(ResmgrNative) " + group + "/" + name + " not downloaded: " + why);
+            if (onLoad) onLoad(nullptr, "");
+            return;
+        }
+        DownloadFromRemote(group + "/" + name, "", onLoad, nullptr, figures->hash, figures->length);
+    });
+}
+
+void ResmgrNative::MarkBroken(const ResInfoPtr& entry, const std::string& why) {
+    if (!entry) return;
+    GameLog::Error("(ResmgrNative) " + entry->RelativePath() + " " + why + ": it is downloaded again");
+    entry->needupdate = true;
+    std::optional<std::vector<std::uint8_t>> builtIn;
+    if (entry->state == ResState_UseDownloaded)
+        if (auto p = engine::SafeJoin(FileUtility::ShippedFilesFolder(), entry->RelativePath()))
+            builtIn = engine::ReadFileBytes(*p);
+    if (builtIn && !builtIn->empty()) {
+        // The entry describes the copy it points at.
+        entry->state = ResState_UseLocal;
+        entry->size = static_cast<std::int32_t>(builtIn->size());
+        entry->hash = engine::Base64Encode(engine::Sha1Bytes(*builtIn));
+    } else {
+        entry->state = ResState_UseRemote;
+    }
+    if (verLocal && verLocal->FindGroup(entry->groupname)) {
+        verLocal->SaveGroup(entry->groupname);
+        verLocal->Save();
+    }
+}
+
+void ResmgrNative::MarkBroken(const std::string& group, const std::string& path, const std::string& why) {
+    for (const std::string& g : {group, Const::RES_GROUP()})
+        if (CheckFileExist(g, path)) return MarkBroken(GetResInfo(g, path), why);
 }
 
 void ResmgrNative::Finished(std::unique_ptr<DownTaskRunner> runner, bool gaveUp) {

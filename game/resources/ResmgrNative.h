@@ -103,16 +103,41 @@ public:
     void Download(const std::string& group, const std::string& path, ResInfo::OnDown onDown,
                   ResProgressCallback onProgress);
 
+    // The hash and size the server publishes for a file of a group, from this run's group file, which is
+    // fetched first when it has not been read (once, however many ask meanwhile). None with the reason
+    // when the group file cannot be had, does not list the file, or lists it on a line that cannot be read.
+    using OnFigures = std::function<void(const std::optional<RemoteVersion::FileInfo>& figures, const std::string& why)>;
+    void PublishedFigures(const std::string& group, const std::string& name, OnFigures done);
+    // A file of a group downloaded into the cache folder, checked like every download, without touching
+    // the entries of the views.
+    void DownloadChecked(const std::string& group, const std::string& name, ResLoadCallback onLoad);
+    // A copy that turned out unusable (it does not match its record, does not parse, decode or open):
+    // the entry is marked for download again and falls back to the built-in copy when there is one
+    // (else to the server's), and the stored copy records it, so the next start or request repairs it.
+    void MarkBroken(const ResInfoPtr& entry, const std::string& why);
+    // The same by group and path, for the entry whose copy the loads use (the game group's for a package
+    // the group lacks); nothing when neither has a device copy.
+    void MarkBroken(const std::string& group, const std::string& path, const std::string& why);
+
     void Update(float deltaTime);
 
 private:
     void CompareVersions(const std::vector<std::string>& groups);
+    // An entry marked for an update is downloaded (checked) before its copy is loaded when a server is
+    // set; whatever the download's outcome `load` then runs on the copy the entry points at.
+    void RefreshThenLoad(const ResInfoPtr& entry, std::function<void()> load);
+    // A load whose device copy just proved unusable, with no other copy left: the same request downloads
+    // it (once, checked) rather than failing until the next one.
+    bool RepairNow(const ResInfoPtr& entry) const;
     void Finished(std::unique_ptr<DownTaskRunner> runner, bool gaveUp);
 
     OnInit m_onInit;
     std::vector<std::string> m_groups;
     bool m_waitingForRemote = false;
+    bool m_serverAnswered = false; // this run read the server's version list
     float m_waitLeft = 0;
+    // Views of earlier initialisations, kept while their fetches may still answer.
+    std::vector<std::unique_ptr<RemoteVersion>> m_retiredRemote;
 };
 
 } // namespace TernGameRes

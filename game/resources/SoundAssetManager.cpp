@@ -168,6 +168,13 @@ engine::Routine SoundAssetManager::LoadDIYAsync(std::string audioPath, std::func
     if (onFailed) onFailed();
 }
 
+void SoundAssetManager::SetBroken(const std::string& shortName, bool broken) {
+    if (broken)
+        mBroken.insert(shortName);
+    else
+        mBroken.erase(shortName);
+}
+
 void SoundAssetManager::Install() {
     TernGameLibs::SoundClipLoader::SetLoader([](const std::string& name) { return Instance().Load(name); });
     TernGameLibs::SoundClipLoader::SetDIYSource([] { return Instance().LoadDIY(); });

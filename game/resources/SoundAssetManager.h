@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,13 @@ public:
     // A clip from a package's MPEG bytes: a song streams from them as it plays, a short sound is decoded.
     static ClipPtr ClipFromPackage(const engine::ContentPackage& package, const std::string& shortName);
 
+    // The group's copy of a sound held no audio that decodes (it is downloaded again); the loading
+    // screen says so.
+    void SetBroken(const std::string& shortName, bool broken);
+    bool IsBroken(const std::string& shortName) const { return mBroken.count(shortName) > 0; }
+
 private:
+    std::set<std::string> mBroken;
     ClipPtr LoadBuiltIn(const std::string& name, std::initializer_list<const char*> folders);
 
     std::map<std::string, ClipPtr> mLoadedClips;

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ public:
     // The sprite name a cover is kept under, painting it first when needed.
     static std::string CoverSprite(const std::string& name, int coverIndex = 0);
     static std::string CoverSpriteName(const std::string& name, int coverIndex);
+    // An imported song's own cover (from its file's tags), "DIYCovers/<name>.png" in the data folder.
+    static std::filesystem::path OwnCoverPath(const std::string& name);
+    // Puts that picture in the sprite library under the cover's name, over a painted one; false when
+    // the song has none.
+    static bool LoadOwnCover(const std::string& name);
 };
 
 } // namespace TernGameRes

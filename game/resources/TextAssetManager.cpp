@@ -81,7 +81,7 @@ void TextAssetManager::UpdateFiles(const std::vector<std::string>& resList) {
         if (name.empty()) continue;
         const std::string path = SplitAssetName(name, BasePath(), true).groupPath;
         GameLog::Error("Down Load Files  " + path);
-        ResmgrNative::Instance().LoadFromRemote(Const::RES_GROUP() + "/" + path, "", nullptr, nullptr, true);
+        ResmgrNative::Instance().DownloadChecked(Const::RES_GROUP(), path, nullptr);
     }
 }
 

@@ -30,10 +30,12 @@ void UpdateHelper::InstallRemoteFetch() {
                                                     ProgressCallback onProgress, std::function<void(ClipPtr)> done) {
         ResmgrNative::Instance().LoadContentPackAsync(
             Const::RES_GROUP1, groupPath, shortName,
-            [done, shortName](std::shared_ptr<engine::ContentPackage> package, const std::string&) {
+            [done, shortName, groupPath](std::shared_ptr<engine::ContentPackage> package, const std::string&) {
                 if (!package) return done(nullptr);
                 ClipPtr clip = SoundAssetManager::ClipFromPackage(*package, shortName);
                 package->Unload(); // the clip keeps its own copy of the bytes
+                SoundAssetManager::Instance().SetBroken(shortName, !clip);
+                if (!clip) ResmgrNative::Instance().MarkBroken(Const::RES_GROUP1, groupPath, "holds no audio that decodes");
                 done(clip);
             },
             std::move(onProgress));
@@ -73,6 +75,14 @@ engine::Routine UpdateHelper::_BeginUpdate(std::string remoteUrl, std::vector<st
             mgr.WaitForTaskFinish([this] {
                 m_wait = false;
                 GameLog::Info("(ResmgrNative)Finish Update ");
+                // Songs the device already has whose content changed on the server are fetched now, after
+                // the start-up's own wait, so their next play has the new copy; songs it never had still
+                // come when first played.
+                for (const auto& entry : ResmgrNative::Instance().GetNeedDownloadRes({Const::RES_GROUP1}))
+                    if (entry->state == ResState_UseLocal || entry->state == ResState_UseDownloaded)
+                        entry->Download([](ResInfo&, const std::optional<std::string>& error) {
+                            if (error) GameLog::Info(*error);
+                        }, nullptr, true);
             });
         },
         resGroup, maxTaskCount, checkUpdate);

@@ -66,6 +66,7 @@ std::optional<StartUpConfig> HomeScene::ReadConfig() {
     }
     config.IOSRemoteUrl = TextOf(json, "IOSRemoteUrl");
     config.ANDRemoteUrl = TextOf(json, "ANDRemoteUrl");
+    config.AppUrl = TextOf(json, "AppUrl");
     return config;
 }
 
@@ -97,6 +98,7 @@ void HomeScene::OnCreate() {
     GetWorld().SetTargetFrameRate(targetFrameRate);
     if (config) {
         TernGames::GlobalFunc::SetDefaultOpenAdWaitTime(config->DefaultOpenAdWaitTime);
+        TernGames::GlobalFunc::SetAppUrl(config->AppUrl);
         services.SetVerCode(config->VerCode);
         ResGroup = {"game-" + config->VerCode, "resources"};
         const bool ios = engine::Device::Platform() == "iOS";

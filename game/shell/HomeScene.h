@@ -19,6 +19,7 @@ struct StartUpConfig {
     std::string VerCode;
     std::string IOSRemoteUrl;
     std::string ANDRemoteUrl;
+    std::string AppUrl; // the store page link; empty when the deployment has none
 };
 
 // The start-up scene's object: reads the configuration, brings content up to date, preloads the tables,

@@ -18,7 +18,7 @@ namespace {
 bool IsMp3(const fs::path& p) {
     std::string ext = p.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext == ".mp3" || ext == ".ogg" || ext == ".oga" || ext == ".flac";
+    return ext == ".mp3" || ext == ".ogg" || ext == ".oga" || ext == ".flac" || ext == ".wav";
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 #include "game/shell/SoundManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/device/Random.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "game/shell/GameLog.h"
 #include "game/shell/SoundClipLoader.h"
 
@@ -13,6 +17,11 @@ namespace {
 constexpr float kFadeStep = 0.05f;
 constexpr float kFadeSlack = 1e-4f;
 
+float StoredLevel(const char* key) {
+    const float v = engine::Prefs().GetFloat(key, 1.f);
+    return v >= 0.f && v <= 1.f ? v : 1.f; // an unreadable or out-of-range value plays at full level
+}
+
 } // namespace
 
 void SoundManager::Init() {
@@ -22,6 +31,32 @@ void SoundManager::Init() {
     soundAudioSourceList.clear();
     for (int i = 0; i < soundAudioSourceCnt; ++i)
         soundAudioSourceList.push_back(go->AddComponent<engine::AudioSource>());
+    ApplyVolumes();
+}
+
+float SoundManager::MusicVolume() {
+    return StoredLevel(kMusicVolumeKey);
+}
+
+float SoundManager::SoundVolume() {
+    return StoredLevel(kSoundVolumeKey);
+}
+
+void SoundManager::SetMusicVolume(float volume) {
+    engine::Prefs().SetFloat(kMusicVolumeKey, std::isnan(volume) ? 1.f : std::clamp(volume, 0.f, 1.f));
+    ApplyVolumes();
+}
+
+void SoundManager::SetSoundVolume(float volume) {
+    engine::Prefs().SetFloat(kSoundVolumeKey, std::isnan(volume) ? 1.f : std::clamp(volume, 0.f, 1.f));
+    ApplyVolumes();
+}
+
+void SoundManager::ApplyVolumes() {
+    if (audioSource) audioSource->SetGain(MusicVolume());
+    const float effects = SoundVolume();
+    for (engine::AudioSource* channel : soundAudioSourceList)
+        if (channel) channel->SetGain(effects);
 }
 
 void SoundManager::LateUpdate() {

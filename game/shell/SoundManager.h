@@ -26,6 +26,9 @@ public:
     };
 
     static constexpr int RUNTIME_BASE = 65536;
+    // The player's levels (0..1, default 1), kept in the preference store.
+    static constexpr const char* kMusicVolumeKey = "MusicVolume";
+    static constexpr const char* kSoundVolumeKey = "SoundVolume";
 
     engine::AudioSource* audioSource = nullptr;
     std::vector<SoundCue> SoundList;
@@ -58,10 +61,18 @@ public:
     // power of two; otherwise nothing.
     std::vector<float> GetSpectrumData(int sampleSize) const;
 
+    // The music channel's and the effect channels' levels, heard at once and stored; the preview fades
+    // move under them.
+    static float MusicVolume();
+    static float SoundVolume();
+    void SetMusicVolume(float volume);
+    void SetSoundVolume(float volume);
+
     int GetSoundIndex(const std::string& name);
     std::shared_ptr<const engine::AudioClip> GetAudioClip(int index);
 
 private:
+    void ApplyVolumes();
     engine::Routine FadePlaySong(std::string file, float startTime, bool isLoop);
     // Stops a running preview fade; the music volume it was moving goes back to full.
     void StopFade();

@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "game/data/DataManager.h"
 #include "game/data/UILocalization.h"
+#include "game/shell/Format.h"
 #include "game/shell/GameLog.h"
 #include "game/shell/SoundManager.h"
 #include "game/ui/EventTriggerListener.h"
@@ -33,8 +34,8 @@ void SetLabel(engine::GameObject* go, const std::string& text) {
 
 std::string Ms(double ms) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%+.0f ms", ms);
-    return buf;
+    std::snprintf(buf, sizeof buf, "%+.0f", ms);
+    return TernGameLibs::Format(UILocalization::Name("value_in_milliseconds"), std::string(buf));
 }
 
 engine::AudioSource* MusicChannel() {

@@ -30,6 +30,7 @@ void ComMarquee::JudgeNeedMove() {
     auto* textRt = engine::ui::RectTransform::Of(text->GetGameObject());
     auto* fitter = text->GetGameObject()->GetComponent<engine::ui::ContentSizeFitter>();
     const float W = engine::ui::RectTransform::Of(GetGameObject())->Rect().size.x;
+    m_judgedWidth = W;
     const float w = TextWidth();
     if (W > w) {
         needMove = false;
@@ -62,7 +63,15 @@ void ComMarquee::Update() {
     }
     engine::ui::Text* text = graphic.Get();
     if (!text) return;
-    if (!m_judged || text->text != m_judgedText) JudgeNeedMove();
+    if (!m_judged || text->text != m_judgedText) {
+        JudgeNeedMove();
+    } else if (engine::ui::RectTransform::Of(GetGameObject())->Rect().size.x != m_judgedWidth) {
+        // The box changed under a judged text: it starts again from its first letter.
+        auto* rt = engine::ui::RectTransform::Of(text->GetGameObject());
+        rt->SetAnchoredPosition({0.f, rt->GetAnchoredPosition().y});
+        dir = {-1.f, 0.f};
+        JudgeNeedMove();
+    }
     if (!needMove) return;
     auto* rt = engine::ui::RectTransform::Of(text->GetGameObject());
     glm::vec2 p = rt->GetAnchoredPosition() + dir * speed;

@@ -10,7 +10,7 @@
 namespace TernGames {
 
 // Swings a text that is wider than its box back and forth; a text that fits stays put. Re-judged
-// whenever the text changes.
+// whenever the text changes or the box is resized (a card's buttons take more or less room).
 class ComMarquee : public engine::Component {
 public:
     engine::ComponentRef<engine::ui::Text> graphic;
@@ -31,6 +31,7 @@ private:
     float TextWidth() const;
     int m_frames = 0;
     std::string m_judgedText;
+    float m_judgedWidth = 0.f; // the box's width at the last judgement
     bool m_judged = false;
 };
 

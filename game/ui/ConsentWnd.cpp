@@ -20,7 +20,7 @@ bool ConsentWnd::OnOpen() {
     else
         TernGameLibs::GameLog::Error("ConsentWnd: no DenyBtn");
     LocalizationText::Set(Control("Title"), "share_how_you_play");
-    LocalizationText::Set(Control("Body"), "allow_us_to_record_how_you_play_to_improve_the_game");
+    LocalizationText::Set(Control("Body"), "the_game_keeps_a_record_of_how_you_play_may_it_send_it_to_the_studio");
     LocalizationText::Set(Control("AllowText"), "allow");
     LocalizationText::Set(Control("DenyText"), "dont_allow");
     UIMotion::FadeIn(Control("Dim"));
@@ -38,9 +38,13 @@ void ConsentWnd::OnDenyBtn(engine::ui::PointerEventData& /*e*/) {
 
 void ConsentWnd::Answer(bool allowed) {
     auto keep = shared_from_this();
-    const auto status = allowed ? AuthorizationTrackingStatus::AUTHORIZED : AuthorizationTrackingStatus::DENIED;
-    engine::Prefs().SetInt(ConsentWndBinding::kStatusKey, static_cast<int>(status));
     Close();
+    ConsentWndBinding::Answer(allowed);
+}
+
+void ConsentWndBinding::Answer(bool allowed) {
+    const auto status = allowed ? AuthorizationTrackingStatus::AUTHORIZED : AuthorizationTrackingStatus::DENIED;
+    engine::Prefs().SetInt(kStatusKey, static_cast<int>(status));
     if (ATTManager* att = ATTManager::Instance())
         att->OnReceiveCallback(std::to_string(static_cast<int>(status)));
     else

@@ -27,6 +27,9 @@ private:
 class ConsentWndBinding : public ITrackingConsent {
 public:
     static constexpr const char* kStatusKey = "consent_status";
+    // Keeps the player's answer as the binding's status and hands it to ATTManager, which records and
+    // reports it: the dialog's buttons and the settings' switch answer alike.
+    static void Answer(bool allowed);
     int Status() const override;
     void RequestDialog() override;
 };

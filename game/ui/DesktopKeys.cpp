@@ -17,6 +17,7 @@
 #include "game/ui/PrepareWnd.h"
 #include "game/ui/ReviveWnd.h"
 #include "game/ui/ScrollViewExpand.h"
+#include "game/ui/SettingsWnd.h"
 #include "game/ui/SettlementWnd.h"
 #include "game/ui/SongListWnd.h"
 #include "game/ui/StartUpWnd.h"
@@ -43,7 +44,9 @@ std::shared_ptr<SongData> SongAt(ScrollViewExpand& list, int index) {
 } // namespace
 
 engine::GameObject* DesktopKeys::BackButton() {
-    // Top screen first. The revive screen has its own countdown and no back.
+    // Top screen first: the consent question sits over whatever is open; Escape declines, the safe
+    // answer. The revive screen has its own countdown and no back.
+    if (auto* go = Shown<ConsentWnd>("DenyBtn")) return go;
     if (ReviveWnd::Exist()) return nullptr;
     if (auto* go = Shown<PauseWnd>("ContinueBtn")) return go;
     if (LoadingWnd::Exist() && LoadingWnd::Instance()->Visible()) {
@@ -55,10 +58,14 @@ engine::GameObject* DesktopKeys::BackButton() {
     if (auto* go = Shown<PrepareWnd>("BackBtn")) return go;
     if (auto* go = Shown<SettlementWnd>("BackBtn")) return go;
     if (auto* go = Shown<CalibrationWnd>("CloseBtn")) return go;
+    // Back in the settings first leaves the reset's confirmation, then the settings.
+    if (auto* go = Shown<SettingsWnd>("ConfirmCancelBtn")) return go;
+    if (auto* go = Shown<SettingsWnd>("CloseBtn")) return go;
     return nullptr;
 }
 
 engine::GameObject* DesktopKeys::MainButton() const {
+    if (auto* go = Shown<ConsentWnd>("AllowBtn")) return go;
     if (auto* go = Shown<ReviveWnd>("ContinueBtn")) return go;
     if (auto* go = Shown<PauseWnd>("ContinueBtn")) return go;
     if (auto* go = Shown<SettlementWnd>("NextBtn")) return go;
@@ -76,7 +83,7 @@ bool DesktopKeys::OnSongList() {
 }
 
 bool DesktopKeys::SongListTakesKeys() {
-    if (!OnSongList() || CalibrationWnd::Exist() || ConsentWnd::Exist()) return false;
+    if (!OnSongList() || CalibrationWnd::Exist() || ConsentWnd::Exist() || SettingsWnd::Exist()) return false;
     GameManager* gm = GameManager::TryInstance();
     return !(gm && (gm->IsLoadAndEnterGame() || gm->IsInGame)); // a song loading or being played
 }
@@ -144,6 +151,11 @@ void DesktopKeys::Update() {
     }
     if (engine::Input::GetKeyDown(engine::Key::Space) || engine::Input::GetKeyDown(engine::Key::Return)) {
         Tap(MainButton());
+        return;
+    }
+    if (engine::Input::GetKeyDown(engine::Key::F1)) {
+        if (SongListTakesKeys())
+            if (auto* gear = Shown<SongListWnd>("SettingsBtn")) Tap(gear);
         return;
     }
     const bool up = engine::Input::GetKeyDown(engine::Key::Up);

@@ -1,6 +1,7 @@
 #include "game/ui/GameScreens.h"
 
 #include "engine/core/World.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/level/GameManager.h"
@@ -8,6 +9,7 @@
 #include "game/level/ResourceTrackMoverManager.h"
 #include "game/shell/GlobalFunc.h"
 #include "game/shell/GameLog.h"
+#include "game/data/UILocalization.h"
 #include "game/ui/HintBoxWnd.h"
 #include "game/ui/IngameWnd.h"
 #include "game/ui/LoadingWnd.h"
@@ -26,6 +28,8 @@ using TernGameLibs::GameLog;
 
 namespace {
 constexpr float kFlightDepth = 10.f; // coin flights travel this far in front of the UI camera
+constexpr float kFlightRise = 0.6f;        // a box's coin starts this far above the main canvas
+constexpr float kFlightStartAngle = 270.f; // pitched to head straight up
 } // namespace
 
 GameScreens::GameScreens() = default;
@@ -84,11 +88,35 @@ void GameScreens::OpenSettlementWnd() {
     GlobalFunc::OpenWnd<SettlementWnd>();
 }
 
+namespace {
+// The profile notice goes up once a world.
+struct ProfileNoticeShown {};
+
+// A damaged profile that was restored or started afresh, or one that is not being saved, is told in the
+// game as well as on the terminal.
+void ShowProfileNotice() {
+    engine::World* world = engine::World::Current();
+    if (!world || world->FindService<ProfileNoticeShown>()) return;
+    const engine::PreferenceStore* prefs = world->FindService<engine::PreferenceStore>();
+    if (!prefs) return;
+    using Outcome = engine::PreferenceOpenReport::Outcome;
+    const engine::PreferenceOpenReport& r = prefs->OpenReport();
+    std::string text;
+    if (r.outcome == Outcome::Restored) text = UILocalization::Name("profile_restored_from_copy", r.copyTime);
+    if (r.outcome == Outcome::StartedAfresh) text = UILocalization::Name("profile_started_afresh");
+    if (r.outcome == Outcome::ReadOnly) text = UILocalization::Name("profile_not_saved");
+    if (text.empty()) return;
+    world->Service<ProfileNoticeShown>();
+    HintBoxWnd::Show(text);
+}
+} // namespace
+
 void GameScreens::OpenSongListWnd(engine::Action onOpen) {
     // A first start that failed never reached the camera that closes the start-up screen: the list would
     // open under it.
     CloseStartUpWnd();
     GlobalFunc::OpenWnd<SongListWnd>(std::move(onOpen));
+    ShowProfileNotice();
 }
 
 void GameScreens::AfterLoadFailSongListOpened() {
@@ -191,15 +219,16 @@ void GameScreens::CoinFlight(engine::Action onArrive) {
         onArrive();
         return;
     }
-    // From the middle of the screen, where the runner is, up to the coin counter, in front of the UI
-    // camera that draws the flights.
+    // From just above the main canvas's centre (where the runner is), launched straight up, to the coin
+    // counter. The canvas stands at the flights' depth in front of the UI camera that draws them.
     glm::vec3 from(0.f);
     UIRoot* root = UIRoot::Instance();
     if (engine::Camera* cam = root ? root->MainUICamera() : nullptr) {
         const glm::vec4 r = cam->PixelRect();
-        from = cam->ScreenToWorldPoint({r.x + r.z * 0.5f, r.y + r.w * 0.42f, kFlightDepth});
+        from = cam->ScreenToWorldPoint({r.x + r.z * 0.5f, r.y + r.w * 0.5f, kFlightDepth});
     }
-    flights->CreateDiamondOrReviveCoinTrackMover(0, 1, from, std::move(onArrive), 0.f);
+    from.y += kFlightRise;
+    flights->CreateDiamondOrReviveCoinTrackMover(0, 1, from, std::move(onArrive), kFlightStartAngle);
 }
 
 void GameScreens::UpdateCoin() {

@@ -663,6 +663,24 @@ engine::Image IconClose() {
     return r.ToImage();
 }
 
+engine::Image IconGear() {
+    Raster r;
+    r.Fill(
+        [](V p) {
+            // Eight teeth as boxes turned round the centre, on a ring with a round hole.
+            float d = Circle(p, {0.f, 0.f}, 0.6f);
+            for (int i = 0; i < 8; ++i) {
+                const float a = static_cast<float>(i) * 0.785398f;
+                const float c = std::cos(a), sn = std::sin(a);
+                const V q{c * p.x + sn * p.y, -sn * p.x + c * p.y};
+                d = std::min(d, Box(q, {0.68f, 0.f}, {0.2f, 0.13f}, 0.05f));
+            }
+            return std::max(d, -Circle(p, {0.f, 0.f}, 0.26f));
+        },
+        kWhite);
+    return r.ToImage();
+}
+
 engine::Image IconHand() {
     Raster r;
     const V o{-0.1f, 0.f}, tip = o + V{-0.12f, 0.36f};
@@ -760,6 +778,7 @@ constexpr Entry kSprites[] = {
     {"icon_check", IconCheck, 0.f},
     {"icon_close", IconClose, 0.f},
     {"icon_hand", IconHand, 0.f},
+    {"icon_gear", IconGear, 0.f},
     {"glow", Glow, 0.f},
     {"spark", Spark, 0.f},
     {"shadow_round", ShadowRound, kShadowBorder},
@@ -776,8 +795,7 @@ constexpr auto kNames = [] {
 
 void GameSprites::RegisterAll() {
     for (const Entry& e : kSprites)
-        if (!engine::ui::SpriteLibrary::Find(e.name))
-            engine::ui::SpriteLibrary::Register(e.name, e.draw(), glm::vec4(e.border));
+        engine::ui::SpriteLibrary::RegisterLazy(e.name, e.draw, glm::vec4(e.border));
 }
 
 std::span<const char* const> GameSprites::Names() {

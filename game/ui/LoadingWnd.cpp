@@ -48,6 +48,15 @@ void LoadingWnd::UpdateSlider(float value) {
 void LoadingWnd::SetBackBtnActive(bool active) {
     engine::GameObject* back = m_backBtnGo.Get();
     if (back && back->ActiveSelf() != active) back->SetActive(active);
+    // The back button comes when the wait is long; with nothing of the song in by then, the server is not
+    // answering: say so above the button. The load itself gives up on its own time.
+    const bool notFetched = active && m_currentSliderValue <= 0.f;
+    if (notFetched == m_showsNotFetched) return;
+    m_showsNotFetched = notFetched;
+    if (notFetched)
+        LocalizationText::Set(Control("InfoText"), kNotFetchedKey);
+    else
+        UpdateInfoText();
 }
 
 void LoadingWnd::UpdateInfoText() {

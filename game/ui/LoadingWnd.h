@@ -20,6 +20,7 @@ class SongData;
 class LoadingWnd : public Window<LoadingWnd> {
 public:
     static constexpr const char* kTipShowedNumKey = "LoadingWndTipShowedNum";
+    static constexpr const char* kNotFetchedKey = "this_song_could_not_be_fetched";
     static constexpr float kMoveDown = 30.f;
 
     static WindowTemplateAttribute WindowTemplate() { return {"LoadingWnd"}; }
@@ -47,6 +48,7 @@ private:
     engine::Ref<engine::GameObject> m_backBtnGo;
     engine::Ref<engine::ui::Text> m_percentTxt;
     float m_currentSliderValue = 0.f;
+    bool m_showsNotFetched = false; // the info line says the song could not be fetched
 };
 
 } // namespace TernGames

@@ -90,6 +90,8 @@ void MusicCtrl::TryMusicStart(const std::shared_ptr<SongData>& songData, const T
         GameManager* gm = GameManager::Instance();
         if (InLevel() || !gm) return;
         gm->SetCurrentSongData(songData);
+        // The pill and the cards follow the new current song, as after a served song's preview.
+        if (engine::World* world = engine::World::Current()) world->Bus().Send("ChangePlaySong");
         self->PlayCurrentMusic();
         return;
     }

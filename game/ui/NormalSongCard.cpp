@@ -24,6 +24,9 @@
 #include "game/shell/SoundManager.h"
 #include "game/ui/ComMarquee.h"
 #include "game/ui/HintBoxWnd.h"
+#include "game/import/SongImportQueue.h"
+#include "game/import/SongImporter.h"
+#include "game/ui/ImportDifficultyPicker.h"
 #include "game/ui/LocalizationText.h"
 #include "game/ui/SongCardLikeState.h"
 #include "game/ui/SongCardPlayBtn.h"
@@ -133,6 +136,7 @@ void NormalSongCard::OnSetSongData() {
         sprites->SetCoverImage(m_songImg.Get(), m_songData->Cover, m_songData->CoverIndex);
     if (SongCardStarPanel* stars = m_songCardStarPanel.Get()) stars->SetStarNum(m_songData->StarNum());
     Show(m_deleteBtnGo, m_songData->IsDIY() && InSongList());
+    ShowDifficulty();
     ArmDelete(false);
     CheckShowBtn();
     CheckLock();
@@ -143,6 +147,45 @@ void NormalSongCard::OnSetSongData() {
         if (SongCardLikeState* like = m_songCardLikeState.Get()) like->SetActive(false);
         if (SongCardStarPanel* stars = m_songCardStarPanel.Get()) stars->SetActive(false);
     }
+}
+
+void NormalSongCard::ShowDifficulty() {
+    const bool imported = (m_songData->IsDIY() || m_songData->importing) && InSongList();
+    engine::GameObject* info = UIItem::Control("Info", GetGameObject());
+    engine::GameObject* picker = info ? info->FindChild("Difficulty") : nullptr;
+    if (!imported) {
+        if (picker) picker->SetActive(false);
+        return;
+    }
+    if (!picker)
+        picker = ImportDifficultyPicker::Ensure(info, [this](ImportDifficulty d) { OnPickDifficulty(d); });
+    if (!picker) return;
+    picker->SetActive(true);
+    const std::string name = m_songData->importing || m_songData->Note.empty() ? m_songData->Name : m_songData->Note;
+    const auto pick = SongImportQueue::Instance().PickFor(name);
+    ImportDifficultyPicker::Show(picker, pick ? *pick
+                                        : m_songData->importing ? SongImportQueue::Instance().DifficultyFor(name)
+                                                                : SongImporter::StoredDifficulty(m_songData->SongId));
+}
+
+void NormalSongCard::OnPickDifficulty(ImportDifficulty d) {
+    if (!m_songData) return;
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->IsInGame) return;
+    SongImportQueue& queue = SongImportQueue::Instance();
+    if (m_songData->importing) {
+        // Still on its way: the import charts it at this difficulty.
+        queue.SetDifficultyFor(m_songData->Name, d);
+    } else {
+        const std::string name = m_songData->Note.empty() ? m_songData->Name : m_songData->Note;
+        const auto pick = queue.PickFor(name);
+        if (pick ? *pick == d : SongImporter::StoredDifficulty(m_songData->SongId) == d) return;
+        GameLog::Info(std::string("chart imported song ") + name + " again at " + ImportDifficultyName(d));
+        queue.Rechart(name, d);
+        HintBoxWnd::Show(UILocalization::Name("charting_your_song_again"));
+    }
+    engine::GameObject* info = UIItem::Control("Info", GetGameObject());
+    ImportDifficultyPicker::Show(info ? info->FindChild("Difficulty") : nullptr, d);
 }
 
 void NormalSongCard::ArmDelete(bool armed) {
@@ -162,7 +205,8 @@ void NormalSongCard::OnClickDeleteBtn() {
     }
     const std::shared_ptr<SongData> song = m_songData;
     GameLog::Info("delete imported song " + song->Name);
-    SongDataManager::RemoveDIYSong(song->Name, song->SongId);
+    // Its records are kept under the file's name, which its title may differ from.
+    SongDataManager::RemoveDIYSong(song->Note.empty() ? song->Name : song->Note, song->SongId);
     // The music scan would bring it straight back; a file dropped on the window later imports it again.
     engine::Prefs().SetInt("DIYremoved" + std::to_string(song->SongId), 1);
     auto& sounds = TernGameRes::SoundAssetManager::Instance();

@@ -16,6 +16,7 @@
 namespace TernGames {
 
 class SongData;
+enum class ImportDifficulty;
 
 // The song card of the song list and of the settlement screen's suggestions: cover, name, author, best
 // stars, favourite heart, preview button, and by lock state a play button, a price button (paid from the
@@ -64,6 +65,8 @@ public:
     void OnClickAdBtn();
     void OnClickDiamondBtn();
     void OnClickDeleteBtn();
+    // Imported songs only: the player's difficulty, charted again from the stored analysis.
+    void OnPickDifficulty(ImportDifficulty d);
 
 protected:
     void OnAwake() override;
@@ -71,6 +74,7 @@ protected:
 
 private:
     void ArmDelete(bool armed);
+    void ShowDifficulty();
     void OnSetSongData();
     void CheckShowBtn();
     void CheckLock();

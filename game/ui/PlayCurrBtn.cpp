@@ -7,6 +7,8 @@
 #include "engine/ui/Text.h"
 #include "game/data/SongData.h"
 #include "game/level/GameManager.h"
+#include "game/ui/CalibrationWnd.h"
+#include "game/ui/SettingsWnd.h"
 
 namespace TernGames {
 
@@ -46,6 +48,8 @@ void PlayCurrBtn::OnChangePlaySong(const std::any&) {
 void PlayCurrBtn::OnClick() {
     GameManager* gm = GameManager::Instance();
     if (!gm || gm->IsInGame) return;
+    // The settings and the calibration hold the song list until they close.
+    if (SettingsWnd::Exist() || CalibrationWnd::Exist()) return;
     gm->InitCurrentSongData(gm->CurrentSongData());
 }
 

@@ -1,5 +1,7 @@
 #include "game/ui/SettlementWnd.h"
 
+#include <algorithm>
+
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -8,6 +10,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -286,6 +289,21 @@ void SettlementWnd::CheckPlatform() {
         auto* rt = engine::ui::RectTransform::Of(go);
         rt->SetAnchoredPosition(rt->GetAnchoredPosition() - glm::vec2(0.f, kTallScreenDrop));
     }
+    // The list's panel hangs from the screen's top edge (its backdrop bleeds under a notch) while the coin
+    // row above it keeps to the safe area: its top comes down by the row's drop and the notch, the list by
+    // the drop, each keeping its bottom, so the coins stay clear of the panel's edge.
+    const engine::ui::Canvas* canvas = WndObject() ? WndObject()->GetComponentInParent<engine::ui::Canvas>() : nullptr;
+    const float scale = canvas && canvas->ScaleFactor() > 0.f ? canvas->ScaleFactor() : 1.f;
+    const glm::vec4 safe = engine::Screen::SafeArea();
+    const float notch = std::max(0.f, static_cast<float>(engine::Screen::Height()) - (safe.y + safe.w)) / scale;
+    auto lowerTop = [](engine::GameObject* go, float by) {
+        if (!go) return;
+        auto* rt = engine::ui::RectTransform::Of(go);
+        rt->SetSizeDelta(rt->GetSizeDelta() - glm::vec2(0.f, by));
+        rt->SetAnchoredPosition(rt->GetAnchoredPosition() - glm::vec2(0.f, by * 0.5f));
+    };
+    lowerTop(Control("ListPanel"), kTallScreenDrop + notch);
+    lowerTop(Control("ScrollViewExpand"), kTallScreenDrop);
 }
 
 std::shared_ptr<SongData> SettlementWnd::SongToLeave(GameManager*& gm) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/device/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/RectTransform.h"
@@ -16,12 +17,13 @@
 #include "game/level/IPlayer.h"
 #include "game/level/PlayerMgr.h"
 #include "game/shell/GlobalFunc.h"
-#include "game/ui/CalibrationWnd.h"
 #include "game/ui/EventTriggerListener.h"
 #include "game/ui/LocalizationText.h"
 #include "game/ui/MusicCtrl.h"
 #include "game/ui/ScrollViewExpand.h"
 #include "game/ui/SelectPlayer.h"
+#include "game/ui/SettingsWnd.h"
+#include "game/ui/UIResourceBar.h"
 #include "game/ui/WindowCallback.h"
 
 namespace TernGames {
@@ -64,7 +66,7 @@ template <class T> engine::Ref<T> ChildComponent(engine::GameObject* go) {
 } // namespace
 
 void SongListWnd::OnSettingsBtn(engine::ui::PointerEventData& /*e*/) {
-    GlobalFunc::OpenWnd<CalibrationWnd>();
+    GlobalFunc::OpenWnd<SettingsWnd>();
 }
 
 bool SongListWnd::OnOpen() {
@@ -80,9 +82,14 @@ bool SongListWnd::OnOpen() {
     m_listed = false;
     RefreshSongs();
     LocalizationText::Set(Control("Tagline"), "pick_a_song_tap_to_play");
-    if (engine::GameObject* settings = Control("SettingsBtn"))
+    if (engine::GameObject* settings = Control("SettingsBtn")) {
         EventTriggerListener::Get(settings)->onPointerClick.Add(
             WindowCallback<SongListWnd>::Pointer(this, &SongListWnd::OnSettingsBtn));
+        // Tall screens bring the coin bar's play button down over where the gear sits: it goes below.
+        if (engine::Screen::Height() >= 2 * engine::Screen::Width())
+            if (auto* rt = engine::ui::RectTransform::Of(settings))
+                rt->SetAnchoredPosition({rt->GetAnchoredPosition().x, UIResourceBar::kTallScreenY - 140.f});
+    }
     FadeShow();
 
     if (GameCamera* cam = GameCamera::Instance()) cam->SetActve(true);

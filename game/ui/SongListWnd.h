@@ -46,7 +46,7 @@ public:
     void RefreshSongs();
     // Cards for files whose import is under way (SongData::importing set), listed first.
     static void SetImportingSongs(std::vector<std::shared_ptr<SongData>> songs);
-    // The settings button: the latency calibration.
+    // The gear: the player's settings.
     void OnSettingsBtn(engine::ui::PointerEventData& e);
 
     ScrollViewExpand* ScrollView() const { return m_scrollViewExpand.Get(); }

@@ -22,6 +22,7 @@ namespace TernGames {
 // taps on the coins to open the cheat console.
 class UIResourceBar : public UIItem {
 public:
+    static constexpr float kRowY = -80.f; // the coins' and the pill's height as designed
     static constexpr float kTallScreenY = -172.f;
     static constexpr int kCheatTaps = 7; // taps beyond this many, each within 1 s, open the console
 

@@ -100,6 +100,75 @@ TEST(CommandLine, TheBinaryRefusesBadValuesAndUnplayableChartsWithOneLineAndStat
     std::filesystem::remove(empty);
 }
 
+// Values the game cannot use, each refused before anything runs: status 2 and one line naming the option
+// and what it takes.
+TEST(CommandLine, OptionValuesTheRunCannotUseAreRefusedNamingTheOption) {
+    const std::string file = Scratch("a_file.txt");
+    const std::string data = Scratch("refusal_data");
+    const std::string straight = std::string(TT_FIXTURES_DIR) + "/level/straight.txt";
+    ASSERT_TRUE(engine::WriteFileAtomic(file, "x"));
+    struct Case {
+        std::string args, env;
+        const char* says;
+    } cases[] = {
+        {"--headless --safe-area 99999,99999", "", "tempotrail: --safe-area wants TOP,BOTTOM"},
+        {"--headless --height 800 --safe-area 400,400", "", "together less than the height 800"},
+        {"--headless --level " + straight + " --bpm 120 --steer sideways", "", "--steer wants auto or none"},
+        {"--headless --data-dir " + data + " --content-url http://127.0.0.1:1/", "", "--content-url wants an address with {0}"},
+        {"--headless --data-dir " + data + " --content-url ftp://127.0.0.1/{0}", "", "--content-url wants an http://"},
+        {"--headless --data-dir " + data, "TEMPOTRAIL_CONTENT_URL=ftp://x/{0}", "TEMPOTRAIL_CONTENT_URL wants an http://"},
+        {"--headless --data-dir " + file, "", "--data-dir wants a folder"},
+        {"--headless", "TEMPOTRAIL_DATA_DIR=" + file, "TEMPOTRAIL_DATA_DIR wants a folder"},
+        {"import x.mp3 --data-dir " + file, "", "--data-dir wants a folder"},
+        {"--tour " + file + "/shots", "", "--tour wants a folder it can write pictures to"},
+    };
+    for (const Case& c : cases) {
+        ProcessRun r = RunBinary(c.args, c.env);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << "\n" << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(data)) << "nothing was started";
+    std::filesystem::remove(file);
+}
+
+// Every mode checks the data files and templates a run needs, naming the one that is missing or broken.
+TEST(CommandLine, EveryModeNamesAMissingOrBrokenRunFile) {
+    namespace fs = std::filesystem;
+    const fs::path copy = Scratch("assets_copy");
+    const std::string straight = std::string(TT_FIXTURES_DIR) + "/level/straight.txt";
+    struct Damage {
+        const char* file;
+        const char* contents; // nullptr: deleted
+        const char* says;
+    } damages[] = {
+        {"InMap/Box.json", "", "template " },
+        {"InMap/Box.json", "{junk", "template "},
+        {"InMap/SoundRoad.json", nullptr, "template InMap/SoundRoad.json is missing"},
+        {"LocalData/GameData.json", nullptr, "data file LocalData/GameData.json is missing"},
+    };
+    const std::string modes[] = {"simulate --chart " + straight + " --bpm 120", "--headless --level " + straight + " --bpm 120",
+                                 "--level " + straight + " --bpm 120 --screenshot " + Scratch("x.png"), "--headless"};
+    for (const Damage& d : damages) {
+        fs::remove_all(copy);
+        fs::copy(fs::path(TT_SOURCE_DIR) / "assets", copy, fs::copy_options::recursive);
+        if (d.contents)
+            ASSERT_TRUE(engine::WriteFileAtomic(copy / d.file, d.contents));
+        else
+            fs::remove(copy / d.file);
+        for (const std::string& mode : modes) {
+            ProcessRun r = RunBinary(mode, "TEMPOTRAIL_ASSETS=" + copy.string());
+            EXPECT_EQ(r.status, 2) << mode << " / " << d.file << "\n" << r.err;
+            EXPECT_NE(r.err.find(d.says), std::string::npos) << mode << "\n" << r.err;
+            if (d.contents) {
+                EXPECT_NE(r.err.find(d.file), std::string::npos) << r.err;
+            }
+        }
+    }
+    EXPECT_FALSE(fs::exists(Scratch("x.png")));
+    fs::remove_all(copy);
+}
+
 TEST(CommandLine, AScreenshotThatCannotBeMadeIsAFailure) {
     const std::string png = Scratch("shot.png");
     std::filesystem::remove(png);

@@ -53,6 +53,7 @@
 #include "game/ui/PrepareWnd.h"
 #include "game/ui/ReviveWnd.h"
 #include "game/ui/ScrollViewExpand.h"
+#include "game/ui/SettingsWnd.h"
 #include "game/ui/SettlementWnd.h"
 #include "game/ui/SongListWnd.h"
 #include "game/ui/StartUpWnd.h"
@@ -158,6 +159,13 @@ TEST_F(GameFlowTest, TheFirstStartGoesStraightIntoTheFirstSong) {
     EXPECT_EQ(LevelScenes(), 1);
     EXPECT_FALSE(DataManager::IsFirstStart()) << "the prepare screen ends the first start";
     EXPECT_FALSE(StartUpWnd::Exist()) << "the start-up screen closes once the prepare screen is there";
+    // What the start-up report times on a first start: the first screen that takes a tap.
+    EXPECT_TRUE(app->FirstStart());
+    ASSERT_TRUE(Until([&] { return app->FirstTappableAt() >= 0; }));
+    EXPECT_EQ(app->FirstTappableScreen(), "PrepareWnd");
+    EXPECT_GE(app->TablesAt(), 0);
+    EXPECT_LE(app->TablesAt(), app->FirstTappableAt());
+    EXPECT_LT(app->InteractiveAt(), 0) << "no song list on a first start";
 }
 
 // The start-up through its own scene against a content server that refuses, answers at once with nothing
@@ -178,6 +186,7 @@ TEST_F(GameFlowTest, TheStartUpSceneReachesTheSongListWhateverTheServerDoes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         engine::ScopedPaths folders; // each case its own data folder, gone after its world
+        engine::ScopedDeviceOverrides device; // and a device that has not yet heard from any server
         TearDown();
         SetUp();
         engine::test::TempFolder data;
@@ -206,6 +215,8 @@ TEST_F(GameFlowTest, TheStartUpSceneReachesTheSongListWhateverTheServerDoes) {
         EXPECT_LE(shownAt, c.latest);
         EXPECT_FALSE(world->GetScene("StartUp")) << "the start-up scene is gone";
         EXPECT_TRUE(world->GetScene("Game"));
+        EXPECT_FALSE(app->FirstStart());
+        EXPECT_EQ(app->FirstTappableScreen(), "SongListWnd") << "a later start's first screen is the list";
         server.Release();
         TearDown(); // the world, and the resource manager's requests with it, go before the server
         engine::WebRequestManager::Instance().CloseIdleConnections();
@@ -307,7 +318,10 @@ TEST_F(GameFlowTest, TheSongListsKeysMoveTheCurrentSongAndPlayIt) {
     }
     ASSERT_TRUE(Until([&] { return current() == 1002; }, 120));
 
-    ASSERT_TRUE(Tap(Child<SongListWnd>("SettingsBtn")));
+    press(engine::Key::F1);
+    ASSERT_TRUE(Until([&] { return SettingsWnd::Exist(); }, 60)) << "F1 opens the settings";
+    Frame(2);
+    ASSERT_TRUE(Tap(Child<SettingsWnd>("CalibrateBtn")));
     ASSERT_TRUE(Until([&] { return CalibrationWnd::Exist(); }));
     Frame(2);
     press(engine::Key::Return);
@@ -317,6 +331,13 @@ TEST_F(GameFlowTest, TheSongListsKeysMoveTheCurrentSongAndPlayIt) {
     EXPECT_EQ(current(), 1002);
     press(engine::Key::Escape);
     ASSERT_TRUE(Until([&] { return !CalibrationWnd::Exist(); }, 60)) << "Escape closes the calibration";
+    EXPECT_TRUE(SettingsWnd::Exist()) << "back to the settings it was opened from";
+    Frame(2);
+    press(engine::Key::Return);
+    Frame(30);
+    EXPECT_FALSE(Gm()->IsLoadAndEnterGame()) << "no song starts under the settings";
+    press(engine::Key::Escape);
+    ASSERT_TRUE(Until([&] { return !SettingsWnd::Exist(); }, 60)) << "Escape closes the settings";
     EXPECT_FALSE(world->QuitRequested());
 
     Frame(10);
@@ -526,6 +547,40 @@ TEST_F(GameFlowTest, AMissingAudioGivesUpWithTheHintAndTheListComesBack) {
     song->File = file;
 }
 
+// A served chart that arrives whole but does not parse: the hint says the song's files were damaged, and
+// the chart is not kept, so the next load asks its source again.
+TEST_F(GameFlowTest, AChartThatDoesNotParseGivesUpWithTheDamagedHint) {
+    auto song = SongDataManager::Instance().GetItem(1002);
+    ASSERT_TRUE(song);
+    const std::string note = song->Note;
+    song->Note = "served_chart";
+    std::string bad = engine::ReadFile(std::string(TT_FIXTURES_DIR) + "/level/straight.txt").value_or("");
+    const size_t cell = bad.find("\n256\t", bad.find('\n') + 1);
+    ASSERT_NE(cell, std::string::npos);
+    bad.replace(cell + 1, 3, "2x6");
+    int asked = 0;
+    TernGameRes::NoteAssetManager::Instance().SetRemoteFetch(
+        [&](const std::string&, const std::string&, TernGameRes::ProgressCallback, auto done) {
+            ++asked;
+            done(bad);
+        });
+    Start(false);
+    ASSERT_TRUE(Until([&] { return SongListWnd::Exist(); }));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        Gm()->InitCurrentSongData(song);
+        ASSERT_TRUE(Until([&] { return HintBoxWnd::Exist() && HintBoxWnd::Instance()->LineCount() > 0; }, 300));
+        EXPECT_EQ(HintBoxWnd::Instance()->LineTexts().front(),
+                  "Song files damaged, downloading again");
+        EXPECT_FALSE(TernGameRes::NoteAssetManager::Instance().IsLoaded("served_chart.txt"));
+        EXPECT_EQ(asked, attempt) << "each load asks the source again";
+        EXPECT_TRUE(SongListWnd::Exist());
+        EXPECT_EQ(LevelScenes(), 0);
+        ASSERT_TRUE(Until([&] { return !HintBoxWnd::Exist() || HintBoxWnd::Instance()->LineCount() == 0; }));
+    }
+    song->Note = note;
+}
+
 TEST_F(GameFlowTest, LoadTimeOutsFollowTheDownloadProgress) {
     // The song's audio is not built in: it comes from the content group, which answers slowly.
     auto song = SongDataManager::Instance().GetItem(1003);
@@ -719,8 +774,12 @@ TEST_F(GameFlowTest, AutoplayCalibratesFromTheSongListAndTheOffsetsPersist) {
     EXPECT_FALSE(CalibrationWnd::Exist());
     EXPECT_TRUE(SongListWnd::Exist());
 
-    // The window again, by hand: the visual offset's plus button moves it in steps and keeps it.
+    // The window again, by hand, from the settings: the visual offset's plus button moves it in steps and
+    // keeps it.
     ASSERT_TRUE(Tap(Child<SongListWnd>("SettingsBtn")));
+    ASSERT_TRUE(Until([&] { return SettingsWnd::Exist(); }));
+    Frame(2);
+    ASSERT_TRUE(Tap(Child<SettingsWnd>("CalibrateBtn")));
     ASSERT_TRUE(Until([&] { return CalibrationWnd::Exist(); }));
     Frame(2);
     ASSERT_TRUE(Tap(Child<CalibrationWnd>("PlusBtn")));
@@ -746,6 +805,12 @@ TEST_F(GameFlowTest, AutoplayCalibratesFromTheSongListAndTheOffsetsPersist) {
     EXPECT_NEAR(DataManager::AudioOffsetMs(), 50.f, 1000.f / 120);
     ASSERT_TRUE(Tap(Child<CalibrationWnd>("CloseBtn")));
     EXPECT_TRUE(Until([&] { return !CalibrationWnd::Exist(); }));
+    // The settings show the calibration's result once it closes.
+    auto* shown = Child<SettingsWnd>("AudioOffsetValue");
+    ASSERT_TRUE(shown);
+    char expect[32];
+    std::snprintf(expect, sizeof expect, "%+.0f ms", static_cast<double>(DataManager::AudioOffsetMs()));
+    EXPECT_EQ(shown->GetComponent<engine::ui::Text>()->GetText(), expect);
 }
 
 TEST_F(GameFlowTest, FromACardIntoTheLevelAndBackToTheListAfterTheSettlement) {

@@ -32,7 +32,11 @@
 #include "game/resources/SoundAssetManager.h"
 #include "game/shell/GameLog.h"
 #include "game/ui/NormalSongCard.h"
+#include "game/ui/PlayCurrBtn.h"
 #include "game/ui/PointerTap.h"
+#include "game/ui/UIItem.h"
+#include "game/data/DIYData.h"
+#include "engine/files/Files.h"
 #include "game/ui/ScrollViewExpand.h"
 #include "game/ui/SettlementWnd.h"
 #include "game/ui/SongListWnd.h"
@@ -91,6 +95,18 @@ TEST(ImportPlayTest, AnImportedSongPlaysFromItsCardToTheSettlement) {
         EXPECT_EQ(song->SongId, imported.songId) << "the imported song's card leads the list";
         EXPECT_EQ(song->Name, "Evening Walk");
         EXPECT_TRUE(song->IsDIY());
+        world.RunFrames(30, 1.0 / 60.0);
+
+        // Up from the first table song previews the imported one above it: it becomes current, and the
+        // bar's pill names it.
+        auto* pill = world.FindObjectOfType<TernGames::PlayCurrBtn>();
+        ASSERT_TRUE(pill && pill->m_nameTxt.Get());
+        engine::Input::InjectKey(engine::Key::Up, true);
+        world.RunFrames(1, 1.0 / 60.0);
+        engine::Input::InjectKey(engine::Key::Up, false);
+        ASSERT_TRUE(until([&] { return GameManager::Instance()->CurrentSongData() == song; }, 240));
+        world.RunFrames(2, 1.0 / 60.0);
+        EXPECT_EQ(pill->m_nameTxt->text, "Evening Walk");
         world.RunFrames(30, 1.0 / 60.0);
 
         std::vector<std::string> lines;
@@ -203,6 +219,8 @@ TEST(ImportPlayTest, DroppedAndScannedFilesBecomeCardsWithoutStoppingTheFrames) 
         sf_close(f);
     }
     ASSERT_TRUE(synth::WriteWav((dir / "Too Short.wav").string(), synth::Silence(5)));
+    // The scan takes WAV as well, as the import does.
+    ASSERT_TRUE(synth::WriteWav((dir / "Music" / "Scanned Wave.wav").string(), clicks));
 
     TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
     engine::Screen::Set(1080, 1920, 160.f);
@@ -242,12 +260,35 @@ TEST(ImportPlayTest, DroppedAndScannedFilesBecomeCardsWithoutStoppingTheFrames) 
             return placeholder != nullptr;
         }, 30000));
         EXPECT_GT(placeholder->downLoadProgress, 0.f);
-        ASSERT_TRUE(until([&] { return listed("Dropped Song") && listed("Found Song"); }, 30000));
+        ASSERT_TRUE(until([&] { return listed("Dropped Song") && listed("Found Song") && listed("Scanned Wave"); }, 30000));
         EXPECT_GT(frames - before, 10) << "the frames went on while the imports ran";
         ASSERT_TRUE(until([&] { return !SongImportQueue::Instance().Busy(); }, 30000));
         EXPECT_FALSE(fs::exists(dir / "data" / "DIYNotes" / "Too Short.txt"));
         EXPECT_TRUE(fs::exists(dir / "data" / "DIYNotes" / "Found Song.txt"));
         world.RunFrames(30, 1.0 / 60.0);
+
+        // The player picks Hard on the card: the song is charted again, in the background, and stays Hard.
+        const int songId = DIYData::SongIdOf("Found Song");
+        EXPECT_EQ(SongImporter::StoredDifficulty(songId), ImportDifficulty::Normal);
+        const auto chartBefore = engine::ReadFile(dir / "data" / "DIYNotes" / "Found Song.txt");
+        engine::GameObject* hard = nullptr;
+        ASSERT_TRUE(until([&] {
+            auto* list = SongListWnd::Instance()->ScrollView();
+            for (int i = 0; i < static_cast<int>(list->Data().size()); ++i)
+                if (auto* card = dynamic_cast<NormalSongCard*>(list->CardAt(i));
+                    card && card->Song() && card->Song()->Note == "Found Song")
+                    if (engine::GameObject* info = UIItem::Control("Info", card->GetGameObject()))
+                        hard = info->FindChild("Difficulty/Hard");
+            return hard && hard->ActiveInHierarchy() && PointerTap::ScreenCentre(hard);
+        }, 600));
+        ASSERT_TRUE(PointerTap::Press(hard));
+        world.RunFrames(1, 1.0 / 60.0);
+        PointerTap::Release();
+        world.RunFrames(1, 1.0 / 60.0);
+        ASSERT_TRUE(until([&] {
+            return !SongImportQueue::Instance().Busy() && SongImporter::StoredDifficulty(songId) == ImportDifficulty::Hard;
+        }, 30000));
+        EXPECT_NE(engine::ReadFile(dir / "data" / "DIYNotes" / "Found Song.txt"), chartBefore);
         for (const auto& item : SongListWnd::Instance()->ScrollView()->Data()) {
             auto song = std::dynamic_pointer_cast<SongData>(item.TableItem);
             EXPECT_FALSE(song && song->importing) << "no import card is left once the imports are in";

@@ -1,10 +1,13 @@
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "engine/files/Files.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "tests/app/RunGameBinary.h"
 
@@ -56,6 +59,63 @@ TEST_F(ProfileCommandTest, AFolderWithoutAProfileSaysSoAndCreatesNothing) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("no profile in"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(scratch / "data" / "prefs.db"));
+}
+
+// Every file of a folder, by name, with its bytes.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+        files[std::filesystem::relative(e.path(), dir).string()] =
+            e.is_regular_file() ? engine::ReadFile(e.path()).value_or("?") : "(folder)";
+    return files;
+}
+
+// profile only reads: a damaged store is reported as damage (status 1, the reason named), a sound one
+// is printed from a folder that cannot be written, and no file changes, appears or goes.
+TEST_F(ProfileCommandTest, ReadsWithoutChangingAnythingAndReportsDamageAsDamage) {
+    const std::filesystem::path data = scratch / "data", file = data / "prefs.db";
+    auto sound = [&] {
+        auto store = engine::PreferenceStore::OpenFile(file.string());
+        store->SetInt("CoinCount", 2800);
+        store->SetInt("1001_StarNum", 3);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool readOnlyFolder;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"junk", [&] { engine::WriteFileAtomic(file, std::string(3000, 'j')); }, false, 1, "is damaged"},
+        {"empty", [&] { engine::WriteFileAtomic(file, ""); }, false, 1, "is damaged (the file is empty)"},
+        {"half of it", [&] { sound(); std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2); },
+         false, 1, "is damaged"},
+        {"a folder", [&] { std::filesystem::create_directories(file / "x"); }, false, 1, "is damaged"},
+        {"sound", sound, false, 0, "coins: 2800"},
+        {"sound, read-only folder", sound, true, 0, "coins: 2800"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        c.make();
+        const auto before = Snapshot(data);
+        std::string env;
+        if (c.readOnlyFolder) {
+            using std::filesystem::perms;
+            std::filesystem::permissions(data, perms::owner_read | perms::owner_exec | perms::group_read |
+                                                   perms::group_exec | perms::others_read | perms::others_exec);
+            // Permissions bind nobody but an unprivileged user: run as one.
+            if (geteuid() == 0) env = "setpriv --reuid 65534 --regid 65534 --clear-groups";
+        }
+        const BinaryRun r = RunGameBinary(scratch, "profile --data-dir '" + data.string() + "'", env);
+        std::filesystem::permissions(data, std::filesystem::perms::owner_all);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
+        EXPECT_EQ(r.err.find("cannot open"), std::string::npos) << r.err;
+        EXPECT_TRUE(Snapshot(data) == before) << "the folder changed";
+    }
 }
 
 } // namespace

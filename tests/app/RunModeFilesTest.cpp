@@ -4,10 +4,16 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/files/DataFolderLock.h"
 #include "engine/files/Files.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/data/DataManager.h"
@@ -91,6 +97,55 @@ TEST_F(RunModeFilesTest, AnExplicitDataFolderKeepsTheHeadlessProfileWithoutOneNo
             ++runs;
         EXPECT_EQ(runs, 2u) << log;
     }
+}
+
+// A second copy of the game on a folder in use: refused with status 2, or, when asked, played with the
+// stored profile in memory and nothing written; the first copy's coins are never overwritten.
+TEST_F(RunModeFilesTest, ASecondCopyOnADataFolderInUseStopsOrPlaysInMemory) {
+    const fs::path dir = root / "data";
+    {
+        BinaryRun first = Tempotrail("--headless --autoplay --songs 1 --data-dir '" + dir.string() + "'");
+        ASSERT_EQ(first.status, 0) << first.err;
+    }
+    const int coins = engine::PreferenceStore::OpenFile((dir / "prefs.db").string())->GetInt("CoinCount");
+    ASSERT_GT(coins, 0);
+    const std::string before = engine::ReadFile(dir / "prefs.db").value_or("");
+
+    // The running first copy, as another process holding the folder's lock.
+    int held = ::open(engine::DataFolderLock::LockFile(dir).c_str(), O_RDWR);
+    ASSERT_GE(held, 0);
+    pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        if (flock(held, LOCK_EX) != 0) _exit(1);
+        pause();
+        _exit(0);
+    }
+    // Until the holder has the lock, a copy may still get it.
+    for (int i = 0; i < 200; ++i) {
+        int probe = ::open(engine::DataFolderLock::LockFile(dir).c_str(), O_RDWR);
+        const bool free = flock(probe, LOCK_EX | LOCK_NB) == 0;
+        ::close(probe);
+        if (!free) break;
+        usleep(10000);
+    }
+    ::close(held);
+
+    BinaryRun refused = Tempotrail("--headless --autoplay --songs 1 --data-dir '" + dir.string() + "'");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("is in use by another copy of the game"), std::string::npos) << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+
+    BinaryRun second =
+        Tempotrail("--headless --autoplay --songs 1 --profile-in-memory --data-dir '" + dir.string() + "'");
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(second.err.find("playing with the profile in memory"), std::string::npos) << second.err;
+    EXPECT_NE(second.out.find("\"result\":\"finished\""), std::string::npos) << second.out;
+
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_TRUE(engine::ReadFile(dir / "prefs.db").value_or("") == before) << "the store was written";
+    EXPECT_EQ(engine::PreferenceStore::OpenFile((dir / "prefs.db").string())->GetInt("CoinCount"), coins);
 }
 
 } // namespace

@@ -43,7 +43,7 @@ protected:
         root = fs::path(TT_BINARY_DIR) / "content-server";
         ASSERT_TRUE(server.ServeFolder(root.string())) << root;
     }
-    std::string Url() const { return "'" + server.Url("/{0}") + "'"; }
+    std::string Url() const { return std::string("'").append(server.Url("/{0}")).append("'"); }
 
     fs::path root;
     tt::test::FaultServer server;
@@ -82,6 +82,20 @@ TEST_F(ServedSongsTest, AFreshInstallDownloadsEachServedSongOnceCheckedAndPlaysI
     EXPECT_EQ(second.status, 0) << second.out;
     EXPECT_NE(second.out.find("\"song_id\":1003"), std::string::npos) << second.out;
     EXPECT_EQ(server.Requests("/resources/sounds/song03").size(), 1u);
+}
+
+// No content server: autoplay says once what the served songs need and plays on with the songs at hand,
+// rather than replaying one without a word.
+TEST(ServedSongsWithoutServer, AutoplaySaysOnceThatTheServedSongsNeedTheServerAndPlaysOn) {
+    engine::test::TempFolder data;
+    GameRun r = Game("--headless --autoplay --songs 3 --data-dir " + data.Path().string() +
+                     " --content-url 'http://127.0.0.1:1/{0}'");
+    EXPECT_EQ(r.status, 0) << r.out;
+    size_t lines = 0, told = 0;
+    for (size_t at = 0; (at = r.out.find("\"song_id\":", at)) != std::string::npos; ++at) ++lines;
+    for (size_t at = 0; (at = r.out.find("scripts/content-server", at)) != std::string::npos; ++at) ++told;
+    EXPECT_EQ(lines, 3u) << r.out;
+    EXPECT_EQ(told, 1u) << r.out;
 }
 
 } // namespace

@@ -228,7 +228,7 @@ TEST_F(SimulatorTest, RunsWithoutTheirAssetsAreUnusableAndSayWhereTheyLooked) {
              std::string(TT_BINARY_DIR) + "/songs"});
     r = Simulate(chart);
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.problem.find("template InMap/SoundRoad is missing"), std::string::npos) << r.problem;
+    EXPECT_NE(r.problem.find("template InMap/SoundRoad.json is missing"), std::string::npos) << r.problem;
     fs::remove_all(copy);
 }
 

@@ -6,7 +6,7 @@
 set(allowed_engine/core "")
 set(allowed_engine/device "engine/core")
 set(allowed_engine/files "engine/core")
-set(allowed_engine/net "engine/core;engine/files")
+set(allowed_engine/net "engine/core;engine/files;engine/device")
 set(allowed_engine/input "engine/core")
 set(allowed_engine/physics "engine/core")
 set(allowed_engine/anim "engine/core")

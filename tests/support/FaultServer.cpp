@@ -55,7 +55,7 @@ bool FaultServer::ServeFolder(const std::string& folder) {
         std::ifstream in(it->path(), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!in.good() && !in.eof()) all = false;
-        Serve("/" + fs::relative(it->path(), folder).generic_string(), std::move(bytes));
+        Serve(std::string("/").append(fs::relative(it->path(), folder).generic_string()), std::move(bytes));
     }
     return all && !ec;
 }

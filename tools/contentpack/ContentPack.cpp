@@ -164,19 +164,69 @@ Group BuiltInPart(const Group& group) {
     return out;
 }
 
+std::string ContentHash(const std::vector<Group>& groups) {
+    std::string all;
+    for (const auto& g : groups) {
+        all += "group " + g.name + "\n";
+        for (const auto& f : g.files) all += f.name + "|" + Hash(f.bytes) + "|" + std::to_string(f.bytes.size()) + "\n";
+    }
+    return Hash(std::vector<std::uint8_t>(all.begin(), all.end()));
+}
+
+fs::path PackRecordPath(const fs::path& server) {
+    fs::path folder = server.lexically_normal();
+    if (folder.filename().empty()) folder = folder.parent_path();
+    return folder.parent_path() / (folder.filename().string() + ".pack");
+}
+
 namespace {
 
-bool WriteFolder(const Options& o, const fs::path& root, bool server, const std::vector<Group>& groups,
+// The number after "Ver:" on the first line starting so, if any.
+std::optional<int> VersionIn(const fs::path& file) {
+    auto text = engine::ReadFile(file);
+    if (!text) return std::nullopt;
+    size_t at = text->rfind("Ver:", 0) == 0 ? 0 : text->find("\nVer:");
+    if (at == std::string::npos) return std::nullopt;
+    at += at == 0 ? 4 : 5;
+    int v = 0;
+    size_t digits = 0;
+    while (at + digits < text->size() && std::isdigit(static_cast<unsigned char>((*text)[at + digits])) && digits < 9)
+        v = v * 10 + ((*text)[at + digits++] - '0');
+    if (digits == 0) return std::nullopt;
+    return v;
+}
+
+std::string ListName(const Options& o) {
+    return "config/allver-" + o.verCode + ".ver.txt";
+}
+
+} // namespace
+
+int ServedVersion(const Options& o, const std::string& contentHash) {
+    const fs::path record = PackRecordPath(o.server);
+    const auto recorded = VersionIn(record);
+    const auto listed = VersionIn(o.server / ListName(o));
+    const std::string recordText = engine::ReadFile(record).value_or("");
+    const bool same = recorded && listed && *recorded == *listed &&
+                      recordText.find("\nContent:" + contentHash + "\n") != std::string::npos;
+    const int floor = o.listVersion + 1;
+    if (same && *recorded >= floor) return *recorded;
+    return std::max({recorded.value_or(0) + 1, listed.value_or(0) + 1, floor});
+}
+
+namespace {
+
+bool WriteFolder(const Options& o, const fs::path& root, bool server, int version, const std::vector<Group>& groups,
                  std::string& error) {
-    std::string list = "Ver:" + std::to_string(o.listVersion) + "\n";
+    std::string list = "Ver:" + std::to_string(version) + "\n";
     std::vector<std::pair<std::string, std::string>> groupTexts;
     for (const auto& g : groups) {
-        std::string text = GroupFileText(g, o.listVersion);
+        std::string text = GroupFileText(g, version);
         list += g.name + "||" + Hash(std::vector<std::uint8_t>(text.begin(), text.end())) + "|" +
                 std::to_string(g.files.size()) + "\n";
         groupTexts.emplace_back(g.name, text);
     }
-    const std::string listName = "config/allver-" + o.verCode + ".ver.txt";
+    const std::string listName = ListName(o);
     {
         for (const auto& g : groups)
             for (const auto& f : g.files) {
@@ -193,7 +243,7 @@ bool WriteFolder(const Options& o, const fs::path& root, bool server, const std:
 
 } // namespace
 
-bool WriteFolders(const Options& o, const std::vector<Group>& groups, std::string& error) {
+bool WriteFolders(const Options& o, const std::vector<Group>& groups, std::string& error, int* served) {
     std::vector<Group> builtIn;
     for (const auto& g : groups) {
         builtIn.push_back(BuiltInPart(g));
@@ -203,7 +253,16 @@ bool WriteFolders(const Options& o, const std::vector<Group>& groups, std::strin
             if (!f.builtIn) fs::remove(o.shipped / (g.name + "/" + f.name), ec);
         }
     }
-    return WriteFolder(o, o.server, true, groups, error) && WriteFolder(o, o.shipped, false, builtIn, error);
+    const std::string content = ContentHash(groups);
+    const int version = ServedVersion(o, content);
+    if (!WriteFolder(o, o.server, true, version, groups, error) ||
+        !WriteFolder(o, o.shipped, false, o.listVersion, builtIn, error))
+        return false;
+    // Recorded once the folder is whole, so a pack that stopped half-way is counted as a change.
+    if (!WriteText(PackRecordPath(o.server), "Ver:" + std::to_string(version) + "\nContent:" + content + "\n", error))
+        return false;
+    if (served) *served = version;
+    return true;
 }
 
 } // namespace contentpack

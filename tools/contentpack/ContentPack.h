@@ -21,7 +21,7 @@ struct Group {
 
 struct Options {
     std::string verCode;
-    int listVersion = 1;
+    int listVersion = 1; // the built-in copy's; the server's is always above it (ServedVersion)
     std::filesystem::path tables;    // the built-in tables folder (*.txt)
     std::filesystem::path generated; // the build's generated folder (Sounds/SoundFX/)
     std::filesystem::path songs;     // every demo song (Notes/, Sounds/Songs/)
@@ -40,8 +40,19 @@ std::optional<std::vector<Group>> CollectGroups(const Options& options, std::str
 
 // Writes the version list, the group files and every file, under the server folder (extensionless
 // names lower-cased, as the game asks for them), and the same for the built-in files alone under the
-// built-in copy (names as listed).
-bool WriteFolders(const Options& options, const std::vector<Group>& groups, std::string& error);
+// built-in copy (names as listed). The server folder gets the ServedVersion, which is then recorded
+// beside it; `served` (if given) receives it.
+bool WriteFolders(const Options& options, const std::vector<Group>& groups, std::string& error,
+                  int* served = nullptr);
+
+// A hash of what the server serves: every group's name and its files' names, hashes and sizes.
+std::string ContentHash(const std::vector<Group>& groups);
+// The record of the last pack of a server folder, kept beside it ("<folder>.pack"), since a player's
+// game sees a change only when the list version rises.
+std::filesystem::path PackRecordPath(const std::filesystem::path& server);
+// The list version for the server folder: the previous pack's while the content is the same, one more
+// when it changed (or nothing tells what was served before), and always above the built-in copy's.
+int ServedVersion(const Options& options, const std::string& contentHash);
 
 // "name|hash|size" lines under "Ver:N|FileCount:M".
 std::string GroupFileText(const Group& group, int listVersion);

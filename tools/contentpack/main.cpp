@@ -32,17 +32,21 @@ int main(int argc, char** argv) {
     if (o.verCode.empty() || o.tables.empty() || o.generated.empty() || o.songs.empty() || o.server.empty() || o.shipped.empty() ||
         o.listVersion <= 0) {
         std::fprintf(stderr, "usage: contentpack --vercode CODE --list-version N --tables DIR --generated DIR "
-                             "--songs DIR [--builtin-songs a,b] --server DIR --shipped DIR\n");
+                             "--songs DIR [--builtin-songs a,b] --server DIR --shipped DIR\n"
+                             "  N is the built-in copy's list version; the server folder's rises above it by\n"
+                             "  itself whenever its content changes (recorded in DIR.pack beside it)\n");
         return 2;
     }
     std::string error;
     auto groups = contentpack::CollectGroups(o, error);
-    if (!groups || !contentpack::WriteFolders(o, *groups, error)) {
+    int served = 0;
+    if (!groups || !contentpack::WriteFolders(o, *groups, error, &served)) {
         std::fprintf(stderr, "contentpack: %s\n", error.c_str());
         return 1;
     }
     size_t files = 0;
     for (const auto& g : *groups) files += g.files.size();
-    std::printf("contentpack: %zu files in %zu groups -> %s\n", files, groups->size(), o.server.c_str());
+    std::printf("contentpack: %zu files in %zu groups -> %s (list version %d, built-in copy %d)\n", files,
+                groups->size(), o.server.c_str(), served, o.listVersion);
     return 0;
 }

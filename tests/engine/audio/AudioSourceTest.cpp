@@ -120,6 +120,22 @@ TEST(AudioSource, VolumeIsClampedAndScalesTheOutputWithTheListener) {
     EXPECT_FLOAT_EQ(out[1], 0.2f);
 }
 
+TEST(AudioSource, GainScalesUnderTheVolumeAndKeepsApartFromIt) {
+    NullAudioDevice device;
+    AudioSource source(device);
+    source.SetGain(2.0f);
+    EXPECT_EQ(source.GetGain(), 1.0f);
+    source.SetClip(ConstantClip(0.8f, 44100));
+    source.SetGain(0.25f);
+    source.SetVolume(0.5f); // a fade moving the volume leaves the gain as it was
+    EXPECT_EQ(source.GetGain(), 0.25f);
+    source.Play();
+    device.Advance(0.1);
+    const auto& out = device.GetLastOutput();
+    ASSERT_FALSE(out.empty());
+    EXPECT_FLOAT_EQ(out[0], 0.1f);
+}
+
 TEST(AudioSource, VoicesAddUpAndAVolumeChangeRampsWithoutAJump) {
     NullAudioDevice device;
     AudioSource a(device), b(device);

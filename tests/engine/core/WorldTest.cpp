@@ -230,7 +230,7 @@ TEST_F(WorldTest, ATornDownParentLetsGoOfAllItsChildrenInOrder) {
     GameObject* other = world.CreateObject("other");
     const int n = 2000;
     for (int i = 0; i < n; ++i) {
-        GameObject* c = world.CreateObject("c" + std::to_string(i), &parent->GetTransform());
+        GameObject* c = world.CreateObject(std::string("c").append(std::to_string(i)), &parent->GetTransform());
         c->AddComponent<ParentWatcher>()->seen = &seen;
     }
     // A child moved elsewhere before the teardown is not the parent's to take.

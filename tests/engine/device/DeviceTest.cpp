@@ -1,4 +1,5 @@
 #include "engine/device/Device.h"
+#include "engine/device/Screen.h"
 
 #include "engine/core/World.h"
 
@@ -89,7 +90,7 @@ TEST(Device, HeadlessDefaultsAndOverrides) {
     EXPECT_EQ(Device::ScreenWidth(), 1080);
     EXPECT_EQ(Device::ScreenHeight(), 1920);
     EXPECT_EQ(Device::ScreenDpi(), 440.f);
-    EXPECT_TRUE(Device::IsReachable());
+    EXPECT_EQ(Device::IsReachable(), Device::SystemHasNetwork());
     EXPECT_GT(Device::MemoryMB(), 0);
     EXPECT_FALSE(Device::AppVersion().empty());
 
@@ -112,7 +113,7 @@ TEST(Device, HeadlessDefaultsAndOverrides) {
     // The scope's end gives back the real answers, and the screen outside any world.
     EXPECT_GT(Device::MemoryMB(), 0);
     EXPECT_NE(Device::MemoryMB(), 1900);
-    EXPECT_TRUE(Device::IsReachable());
+    EXPECT_EQ(Device::IsReachable(), Device::SystemHasNetwork());
     EXPECT_GT(Device::LocalNow().year, 2020);
     EXPECT_EQ(Device::AppVersion(), version);
     EXPECT_EQ(Device::ScreenWidth(), 1080);
@@ -150,6 +151,37 @@ TEST(LocalTime, CalendarArithmetic) {
     EXPECT_EQ((LocalTime{2020, 1, 2, 0, 1}).CivilSeconds() - (LocalTime{2020, 1, 1, 23, 59}).CivilSeconds(),
               120);
     EXPECT_LT((LocalTime{2020, 1, 1, 23, 59}), (LocalTime{2020, 1, 2, 0, 1}));
+}
+
+// Reachability follows what the last request to a server found; a value set by hand holds over it.
+TEST(Device, ReachabilityFollowsTheLastServerAnswer) {
+    ScopedDeviceOverrides scope;
+    EXPECT_EQ(Device::IsReachable(), Device::SystemHasNetwork()) << "before any request: the system's links";
+    Device::NoteServerAnswer(false);
+    EXPECT_FALSE(Device::IsReachable()) << "no connection to the server";
+    Device::NoteServerAnswer(true);
+    EXPECT_TRUE(Device::IsReachable()) << "the server answered";
+    Device::SetReachable(false);
+    Device::NoteServerAnswer(true);
+    EXPECT_FALSE(Device::IsReachable());
+}
+
+// A window wider than the screens are laid out for shows the game in a centred frame of the widest shape,
+// at its full height; portrait windows are the frame themselves.
+TEST(Screen, AWideWindowFramesTheGameInItsMiddle) {
+    struct Case {
+        glm::ivec2 window;
+        glm::ivec4 frame;
+    } cases[] = {
+        {{540, 960}, {0, 0, 540, 960}},
+        {{1536, 2048}, {0, 0, 1536, 2048}},   // a tablet: exactly the widest shape
+        {{1280, 1024}, {256, 0, 768, 1024}},  // a landscape monitor
+        {{1920, 1080}, {555, 0, 810, 1080}},
+        {{1000, 1000}, {125, 0, 750, 1000}},  // square, as a window dragged to it
+        {{0, 0}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Screen::FrameIn(c.window), c.frame) << c.window.x << "x" << c.window.y;
 }
 
 } // namespace

@@ -106,3 +106,20 @@ TEST(RenderSmokeTest, ClearColourCameraAndOverlayQuadsLandWhereAsked) {
     EXPECT_EQ(img.At(190, 5), glm::u8vec4(255, 0, 0, 255)) << "textured quad at the top-right";
     EXPECT_LE(app->Backend().LastDrawCalls(), 3);
 }
+
+TEST(RenderSmokeTest, UnpacedFramesNeverQueueMoreThanTwoAheadOfTheRasteriser) {
+    if (!CanMakeAContext()) GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
+    World world;
+    tt::test::DemoScene::Build(world);
+    SdlAppOptions o;
+    o.offscreen = true;
+    o.pace = false;
+    o.vsync = false;
+    auto app = SdlApp::Create(world, o);
+    ASSERT_NE(app, nullptr);
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(app->RunFrames(1));
+        EXPECT_LE(app->Backend().FramesInFlight(), GlBackend::kFramesInFlight) << "frame " << i;
+    }
+    EXPECT_GE(app->Backend().FramesInFlight(), 1u) << "each frame leaves a fence behind";
+}

@@ -278,7 +278,7 @@ TEST_F(PhysicsWorldTest, AgreesWithBruteForceWhileBoxesWander) {
     for (int i = 0; i < 120; ++i) {
         glm::vec3 s(size(rng), size(rng), size(rng));
         if (i % 40 == 0) s = {60, 2, 300}; // spans far more cells than the grid keeps per volume
-        boxes.push_back(Box("b" + std::to_string(i), {pos(rng), pos(rng) * 0.1f, pos(rng)}, s));
+        boxes.push_back(Box(std::string("b").append(std::to_string(i)), {pos(rng), pos(rng) * 0.1f, pos(rng)}, s));
     }
     std::set<std::pair<size_t, size_t>> before;
     std::vector<size_t> heard(boxes.size(), 0);
@@ -326,7 +326,7 @@ TEST_F(PhysicsWorldTest, ManyVolumesOnOneSpotKeepEveryPairOnceThroughChurn) {
     const int n = 120;
     std::vector<GameObject*> boxes;
     for (int i = 0; i < n; ++i)
-        boxes.push_back(Box("b" + std::to_string(i), {0, 0, 0}));
+        boxes.push_back(Box(std::string("b").append(std::to_string(i)), {0, 0, 0}));
     world.RunFrames(1);
     PhysicsWorld& physics = PhysicsWorld::Of(world);
     EXPECT_EQ(physics.ContactCount(), static_cast<size_t>(n * (n - 1) / 2));

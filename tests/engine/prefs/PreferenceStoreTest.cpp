@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace engine {
@@ -160,9 +161,16 @@ TEST_F(PreferenceStoreTest, ALockedStoreKeepsItsWipeAgainstLaterWrites) {
     EXPECT_FALSE(store->HasKey("late"));
 }
 
-TEST_F(PreferenceStoreTest, UnreadableFileIsMovedAsideAndAFreshStoreStarts) {
+// Every kind of damage, each with and without a last-good copy: the damaged file is moved aside as it
+// was found, the copy takes its place (or a fresh store starts), and the report says which.
+TEST_F(PreferenceStoreTest, ADamagedFileIsMovedAsideAndRestoredFromItsLastGoodCopy) {
     auto garbage = [](const std::string& path) {
         ASSERT_TRUE(WriteFileAtomic(path, std::string(5000, '\x7f')));
+    };
+    auto empty = [](const std::string& path) { ASSERT_TRUE(WriteFileAtomic(path, "")); };
+    auto folder = [](const std::string& path) {
+        fs::remove(path);
+        fs::create_directories(fs::path(path) / "inside");
     };
     auto truncated = [](const std::string& path) {
         {
@@ -170,6 +178,8 @@ TEST_F(PreferenceStoreTest, UnreadableFileIsMovedAsideAndAFreshStoreStarts) {
             for (int i = 0; i < 2000; ++i)
                 store->SetString("key" + std::to_string(i), std::string(100, 'v'));
         }
+        for (int generation : {0, 1})
+            fs::remove(PreferenceFile::CopyPath(path, generation));
         fs::resize_file(path, fs::file_size(path) / 2);
     };
     auto badHeader = [](const std::string& path) {
@@ -179,6 +189,7 @@ TEST_F(PreferenceStoreTest, UnreadableFileIsMovedAsideAndAFreshStoreStarts) {
         ASSERT_TRUE(WriteFileAtomic(path, bytes));
     };
     auto foreignTable = [](const std::string& path) {
+        fs::remove(path);
         sqlite3* db = nullptr;
         sqlite3_open(path.c_str(), &db);
         sqlite3_exec(db, "CREATE TABLE prefs(a, b); INSERT INTO prefs VALUES(1, 2);", nullptr, nullptr,
@@ -186,42 +197,116 @@ TEST_F(PreferenceStoreTest, UnreadableFileIsMovedAsideAndAFreshStoreStarts) {
         sqlite3_close(db);
     };
     const std::pair<const char*, std::function<void(const std::string&)>> cases[] = {
-        {"garbage", garbage},
-        {"truncated", truncated},
-        {"bad header", badHeader},
-        {"foreign table", foreignTable}};
+        {"garbage", garbage},     {"empty", empty},          {"a folder", folder},
+        {"truncated", truncated}, {"bad header", badHeader}, {"foreign table", foreignTable}};
 
-    for (const auto& [what, make] : cases) {
-        SCOPED_TRACE(what);
-        for (const auto& name : AsideFiles())
-            fs::remove(m_dir / name);
-        fs::remove(StorePath());
-        make(StorePath());
-        auto original = ReadFile(StorePath());
-        {
+    for (bool withCopy : {false, true}) {
+        for (const auto& [what, make] : cases) {
+            SCOPED_TRACE(std::string(what) + (withCopy ? ", with a copy" : ", no copy"));
+            fs::remove_all(m_dir.Path());
+            fs::create_directories(m_dir.Path());
+            if (withCopy) {
+                // A copy taken aside, so the damage below cannot rotate it away.
+                const std::string saved = StorePath() + ".saved";
+                {
+                    auto store = PreferenceStore::OpenFile(saved);
+                    store->SetInt("CoinCount", 2800);
+                    store->SetInt("3001_StarNum", 3);
+                }
+                make(StorePath());
+                fs::rename(PreferenceFile::CopyPath(saved, 0), PreferenceFile::CopyPath(StorePath(), 0));
+            } else {
+                make(StorePath());
+            }
+            const bool isFolder = fs::is_directory(StorePath());
+            auto original = isFolder ? std::optional<std::string>() : ReadFile(StorePath());
+            {
+                LogCapture log;
+                auto store = Open();
+                ASSERT_TRUE(store);
+                const PreferenceOpenReport& report = store->OpenReport();
+                EXPECT_TRUE(log.Contains("moved it to " + StorePath() + ".corrupt-"));
+                EXPECT_FALSE(report.reason.empty());
+                if (withCopy) {
+                    EXPECT_EQ(report.outcome, PreferenceOpenReport::Outcome::Restored);
+                    EXPECT_EQ(report.copyTime.size(), 16u) << report.copyTime;
+                    EXPECT_EQ(store->GetInt("CoinCount"), 2800);
+                    EXPECT_EQ(store->GetInt("3001_StarNum"), 3);
+                } else {
+                    EXPECT_EQ(report.outcome, PreferenceOpenReport::Outcome::StartedAfresh);
+                    EXPECT_FALSE(store->HasKey("CoinCount"));
+                }
+                EXPECT_FALSE(store->HasKey("key1"));
+                store->SetInt("fresh", 1);
+                store->Commit();
+            }
+            auto aside = AsideFiles();
+            ASSERT_EQ(aside.size(), 1u);
+            if (isFolder)
+                EXPECT_TRUE(fs::is_directory(m_dir / aside[0] / "inside"));
+            else
+                EXPECT_TRUE(ReadFile(m_dir / aside[0]) == original) << "the moved file is not what was found";
             LogCapture log;
-            auto store = Open();
-            ASSERT_TRUE(store);
-            EXPECT_TRUE(log.Contains("moved it to " + StorePath() + ".corrupt-"));
-            EXPECT_FALSE(store->HasKey("key1"));
-            store->SetInt("fresh", 1);
-            store->Commit();
+            auto again = Open();
+            EXPECT_EQ(again->GetInt("fresh"), 1);
+            EXPECT_EQ(again->OpenReport().outcome, PreferenceOpenReport::Outcome::Opened);
+            EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0];
         }
-        auto aside = AsideFiles();
-        ASSERT_EQ(aside.size(), 1u);
-        EXPECT_TRUE(ReadFile(m_dir / aside[0]) == original) << "the moved file is not what was found";
-        LogCapture log;
-        EXPECT_EQ(Open()->GetInt("fresh"), 1);
-        EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0];
     }
 }
 
-TEST_F(PreferenceStoreTest, StoreThatCannotOpenAFileStillWorksInMemory) {
-    fs::create_directories(StorePath()); // a folder where the file should be
-    LogCapture log;
+TEST_F(PreferenceStoreTest, ADamagedNewestCopyGivesWayToTheOlderOne) {
+    {
+        auto store = Open();
+        store->SetInt("CoinCount", 100);
+        store->Commit(); // the first clean commit takes a copy
+        store->SetInt("CoinCount", 200);
+    } // quit: the commit and a second copy; the first becomes the older
+    ASSERT_TRUE(fs::exists(PreferenceFile::CopyPath(StorePath(), 1)));
+    ASSERT_TRUE(WriteFileAtomic(PreferenceFile::CopyPath(StorePath(), 0), "junk"));
+    ASSERT_TRUE(WriteFileAtomic(StorePath(), "junk"));
     auto store = Open();
+    EXPECT_EQ(store->OpenReport().outcome, PreferenceOpenReport::Outcome::Restored);
+    EXPECT_EQ(store->GetInt("CoinCount"), 100);
+}
+
+// Another program holding the file locked: a frame's commit does not wait for it, the values stay in
+// memory, saving resumes once the lock goes, and the delay is said once.
+TEST_F(PreferenceStoreTest, ALockedFileDefersCommitsAndSavesOnceItIsFree) {
+    auto store = Open();
+    store->SetInt("CoinCount", 1);
+    store->Commit();
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(StorePath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    LogCapture log;
+    for (int frame = 0; frame < 50; ++frame) {
+        store->SetInt("CoinCount", 100 + frame);
+        store->Commit();
+    }
+    EXPECT_TRUE(store->SaveDelayed());
+    EXPECT_EQ(store->GetInt("CoinCount"), 149);
+    EXPECT_EQ(log.Count("saving is delayed"), 1u);
+
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    std::this_thread::sleep_for(PreferenceStore::RetryInterval + std::chrono::milliseconds(50));
+    store->SetInt("Later", 1);
+    store->Commit();
+    EXPECT_FALSE(store->SaveDelayed());
+    store.reset();
+    auto reopened = Open();
+    EXPECT_EQ(reopened->GetInt("CoinCount"), 149);
+    EXPECT_EQ(reopened->GetInt("Later"), 1);
+}
+
+TEST_F(PreferenceStoreTest, StoreWithoutAFileStillWorksInMemory) {
+    LogCapture log;
+    auto store = PreferenceStore::OpenFile("");
     ASSERT_TRUE(store);
-    EXPECT_TRUE(log.Contains(StorePath()));
+    EXPECT_EQ(store->OpenReport().outcome, PreferenceOpenReport::Outcome::InMemory);
     store->SetInt("CoinCount", 3);
     store->Commit();
     EXPECT_EQ(store->GetInt("CoinCount"), 3);
@@ -284,6 +369,23 @@ TEST_F(PreferenceStoreTest, AStoredValueThatIsNotOfItsKindReadsAsTheDefault) {
     EXPECT_EQ(store->GetString("Name", "default"), "default");
     EXPECT_FLOAT_EQ(store->GetFloat("Volume", 1.f), 0.25f) << "a number written as text is still a number";
     EXPECT_TRUE(log.Contains("3 stored values in " + StorePath() + " are not of their kind"));
+    EXPECT_TRUE(log.Contains("kept in its table prefs_kept"));
+
+    // The next write of the key replaces the value; the one that could not be read stays, once.
+    store->SetInt("CoinCount", 5);
+    store.reset();
+    Open().reset();
+    sqlite3* db = nullptr;
+    sqlite3_open(StorePath().c_str(), &db);
+    sqlite3_stmt* kept = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*), hex(max(value)) FROM prefs_kept WHERE key = 'CoinCount'", -1, &kept,
+                       nullptr);
+    ASSERT_EQ(sqlite3_step(kept), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(kept, 0), 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(kept, 1)), "00FF");
+    sqlite3_finalize(kept);
+    sqlite3_close(db);
+    EXPECT_EQ(Open()->GetInt("CoinCount"), 5);
 }
 
 // Opens the store as a user who may not write to its folder; true when it read the stored values.

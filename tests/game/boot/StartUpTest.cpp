@@ -81,7 +81,7 @@ protected:
         TernGameLibs::GameLog::SetDebugLevel(TernGameLibs::EDebugLevel::Exception);
         texts["LocalData/Config"] =
             R"({"DefaultOpenAdWaitTime": "7", "VerCode": "12", "IOSRemoteUrl": "http://ios/{0}",
-                "ANDRemoteUrl": "http://and/{0}"})";
+                "ANDRemoteUrl": "http://and/{0}", "AppUrl": "https://store.example/tempotrail"})";
         texts["LocalData/ThirdAddTo"] = R"(["Ads", "Missing"])";
         texts["ThirdAdd/Ads"] = R"({"name": "Ads"})";
         texts["Scenes/Game"] = R"({"objects": [{"name": "GameRoot"}]})";
@@ -120,6 +120,7 @@ TEST_F(StartUpTest, TheConfigurationStartsTheUpdateWithTheGameAndResourceGroups)
     EXPECT_EQ(u.url, "http://and/{0}") << "every platform but iOS takes the other address";
     EXPECT_EQ(services->verCode, "12");
     EXPECT_EQ(TernGames::GlobalFunc::DefaultOpenAdWaitTime, 7) << "numeric text is read as a number";
+    EXPECT_EQ(TernGames::GlobalFunc::GetAppUrl(), "https://store.example/tempotrail") << "the store link";
     EXPECT_EQ(services->languageInits, 1);
     EXPECT_EQ(services->windowOpens, 1);
     EXPECT_EQ(world.TargetFrameRate(), 60);

@@ -1,4 +1,6 @@
 #include <any>
+#include <climits>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "engine/core/World.h"
@@ -88,6 +90,64 @@ TEST_F(DataManagerTest, VipRefreshIsSentOnEveryTrueWriteOnly) {
     DataManager::SetIsVIP(false);
     EXPECT_EQ(sent, 2);
     EXPECT_FALSE(DataManager::IsVIP());
+}
+
+} // namespace
+
+namespace {
+
+// A profile value written by another version or by hand: what each reads as, and what it leaves stored.
+TEST_F(DataManagerTest, AStoredValueOfAnotherKindConvertsAndOneOutOfRangeIsClamped) {
+    struct Case {
+        const char* what;
+        std::function<void(engine::PreferenceStore&)> store;
+        int coins;
+        bool said;
+    };
+    const Case cases[] = {
+        {"an int", [](auto& p) { p.SetInt("CoinCount", 400); }, 400, false},
+        {"numeric text", [](auto& p) { p.SetString("CoinCount", "400"); }, 400, true},
+        {"a float", [](auto& p) { p.SetFloat("CoinCount", 399.6f); }, 400, true},
+        {"text that is no number", [](auto& p) { p.SetString("CoinCount", "lots"); }, 0, false},
+        {"negative", [](auto& p) { p.SetInt("CoinCount", -5); }, 0, true},
+        {"past the maximum", [](auto& p) { p.SetFloat("CoinCount", 9e9f); }, DataManager::MaxCoins, true},
+        {"the int maximum", [](auto& p) { p.SetInt("CoinCount", INT_MAX); }, DataManager::MaxCoins, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::ScopedPrefs prefs;
+        engine::LogCapture log;
+        c.store(engine::Prefs());
+        EXPECT_EQ(DataManager::CoinCount(), c.coins);
+        EXPECT_EQ(DataManager::CoinCount(), c.coins);
+        EXPECT_EQ(log.Count("profile: CoinCount"), c.said ? 1u : 0u);
+        DataManager::ForgetProcessState();
+    }
+    engine::ScopedPrefs prefs;
+    engine::Prefs().SetString("DragSensitive", "12.5");
+    engine::Prefs().SetInt("CameraXDelay", 2);
+    EXPECT_FLOAT_EQ(DataManager::DragSensitive(), 12.5f);
+    EXPECT_FLOAT_EQ(DataManager::CameraXDelay(), 2.f);
+    engine::Prefs().SetInt("IsVIP", 1);
+    engine::Prefs().SetString("UnlockAllSongs", "1");
+    EXPECT_TRUE(DataManager::IsVIP());
+    EXPECT_TRUE(DataManager::UnlockAllSongs());
+}
+
+TEST_F(DataManagerTest, CoinsSaturateAtTheMaximumAndAtZero) {
+    engine::ScopedPrefs prefs;
+    engine::Prefs().SetInt("CoinCount", INT_MAX);
+    DataManager::AddCoins(100);
+    EXPECT_EQ(DataManager::CoinCount(), DataManager::MaxCoins);
+    EXPECT_EQ(engine::Prefs().GetInt("CoinCount"), DataManager::MaxCoins);
+    DataManager::SetCoinCount(DataManager::MaxCoins - 10);
+    DataManager::AddCoins(100);
+    EXPECT_EQ(DataManager::CoinCount(), DataManager::MaxCoins);
+    DataManager::SetCoinCount(30);
+    DataManager::AddCoins(-100);
+    EXPECT_EQ(DataManager::CoinCount(), 0);
+    EXPECT_EQ(DataManager::SaturatingAdd(INT_MAX, INT_MAX, 0, DataManager::MaxCoins), DataManager::MaxCoins);
+    EXPECT_EQ(DataManager::SaturatingAdd(INT_MIN, -1, 0, 10), 0);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "game/data/DIYData.h"
 #include "game/data/SongData.h"
 #include "game/import/SongImportQueue.h"
+#include "game/import/SongImporter.h"
 #include "tests/game/import/SynthAudio.h"
 
 namespace fs = std::filesystem;
@@ -96,6 +97,36 @@ TEST_F(SongImportQueueTest, ShutdownStopsTheWorkerAndStoresNothing) {
     EXPECT_FALSE(queue.Busy());
     EXPECT_TRUE(queue.Poll().empty());
     EXPECT_FALSE(engine::FileExists(dir / "data" / "DIYNotes" / "Stopped.txt"));
+}
+
+// The player's pick on a card: on a file still on its way it is what the import charts at (or charts again
+// at, once the file is in); on an imported song it charts it again, from the stored analysis.
+TEST_F(SongImportQueueTest, APickOnTheCardChartsTheSongAtThatDifficulty) {
+    auto clicks = synth::Silence(25);
+    synth::ClickTrack(clicks, 120, 0.5, 24.5);
+    const std::string path = (dir / "Picked.wav").string();
+    ASSERT_TRUE(synth::WriteWav(path, clicks));
+    auto& queue = SongImportQueue::Instance();
+    queue.SetCheck({});
+    const int id = DIYData::SongIdOf("Picked");
+    ASSERT_TRUE(queue.Enqueue(path, false));
+    queue.SetDifficultyFor("Picked", ImportDifficulty::Hard);
+    EXPECT_EQ(queue.PickFor("Picked"), ImportDifficulty::Hard);
+    for (int i = 0; i < 20000 && queue.Busy(); ++i) {
+        queue.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(SongImporter::StoredDifficulty(id), ImportDifficulty::Hard);
+    EXPECT_FALSE(queue.PickFor("Picked")) << "charted: nothing is left waiting";
+
+    ASSERT_TRUE(queue.Rechart("Picked", ImportDifficulty::Easy));
+    EXPECT_TRUE(queue.Pending().empty()) << "a song charted again has its card already";
+    auto done = PollFor(1);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_TRUE(done[0].rechart);
+    EXPECT_TRUE(done[0].result.ok) << done[0].result.refusal;
+    EXPECT_EQ(SongImporter::StoredDifficulty(id), ImportDifficulty::Easy);
+    EXPECT_EQ(engine::ReadFile(dir / "data" / "DIYNotes" / "Picked.txt"), done[0].result.chartText);
 }
 
 } // namespace

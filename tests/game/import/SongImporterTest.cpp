@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/files/Files.h"
 #include "engine/files/Paths.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/import/AudioFileReader.h"
@@ -100,16 +101,22 @@ TEST_F(ImportTest, RefusesWhatHasNoSongInIt) {
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_EQ(r.refusal, c.refusal) << c.name << " bpm " << r.bpm;
     }
-    // Bytes that are no audio at all, under an audio name and under another.
-    {
-        std::FILE* f = std::fopen((dir / "junk.mp3").c_str(), "wb");
+    // Bytes that are no audio at all, under an audio name and under another; files that are not there.
+    for (const char* name : {"junk.mp3", "junk.txt"}) {
+        std::FILE* f = std::fopen((dir / name).c_str(), "wb");
         std::fputs("this is not audio at all, just some text pretending to be a song", f);
         std::fclose(f);
     }
-    for (const char* name : {"junk.mp3", "missing.ogg", "notes.txt"}) {
+    const std::pair<const char*, const char*> files[] = {
+        {"junk.mp3", SongImporter::kCannotDecode},
+        {"junk.txt", SongImporter::kCannotDecode},
+        {"missing.ogg", SongImporter::kNotFound},
+        {"notes.txt", SongImporter::kNotFound},
+    };
+    for (const auto& [name, refusal] : files) {
         auto r = SongImporter::Analyze((dir / name).string(), ImportDifficulty::Normal, {});
         EXPECT_FALSE(r.ok) << name;
-        EXPECT_EQ(r.refusal, SongImporter::kCannotDecode) << name;
+        EXPECT_EQ(r.refusal, refusal) << name;
     }
 }
 
@@ -157,6 +164,47 @@ TEST(ChartGeneratorTest, TextIsTheLevelsTableFormat) {
     EXPECT_NE(text.find("\nLine\tWidth\tHeight\tExtend\tStartTime\tEndTime\t"), std::string::npos);
     EXPECT_NE(text.find("256\t1\t10\t0\t500\t0\t0\t0\t0\t0\tbox|flag\t1\n"), std::string::npos);
     EXPECT_NE(text.find("257\t1\t10\t0\t1000\t0\t0\t0\t0\t0\t\t1\n"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// A new difficulty is charted from the analysis kept at import: the audio is not read again (here it is
+// gone), and a damaged analysis is refused with nothing changed.
+TEST_F(ImportTest, ChartsAgainFromTheStoredAnalysisWithoutTheAudio) {
+    engine::ScopedPaths folders;
+    engine::Paths::SetDataFolder(dir / "data");
+    const std::string path = Write("again.wav", synth::Tune(120, 30));
+    auto first = SongImporter::Analyze(path, ImportDifficulty::Normal, {});
+    ASSERT_TRUE(first.ok);
+    ASSERT_TRUE(SongImporter::Store(path, first));
+    fs::remove(path);
+
+    auto hard = SongImporter::Rechart("again", ImportDifficulty::Hard, {});
+    ASSERT_TRUE(hard.ok) << hard.refusal;
+    EXPECT_DOUBLE_EQ(hard.bpm, first.bpm);
+    EXPECT_NE(hard.chartText, first.chartText);
+    // The same difficulty again gives the chart the import made.
+    auto normal = SongImporter::Rechart("again", ImportDifficulty::Normal, {});
+    ASSERT_TRUE(normal.ok);
+    EXPECT_EQ(normal.chartText, first.chartText);
+
+    ASSERT_TRUE(SongImporter::StoreChart(hard));
+    EXPECT_EQ(SongImporter::StoredDifficulty(first.songId), ImportDifficulty::Hard);
+    EXPECT_EQ(engine::ReadFile(first.chartPath), hard.chartText);
+
+    // Cut short, or never kept: refused, and the stored chart stays.
+    const fs::path analysis = dir / "data" / "DIYAnalysis" / "again.bin";
+    ASSERT_TRUE(fs::exists(analysis));
+    fs::resize_file(analysis, fs::file_size(analysis) / 2);
+    EXPECT_FALSE(SongImporter::Rechart("again", ImportDifficulty::Easy, {}).ok);
+    EXPECT_FALSE(SongImporter::Rechart("never imported", ImportDifficulty::Easy, {}).ok);
+    EXPECT_EQ(engine::ReadFile(first.chartPath), hard.chartText);
+
+    // Deleting the song takes its analysis with it.
+    SongImporter::Remove("again");
+    EXPECT_FALSE(fs::exists(analysis));
 }
 
 } // namespace

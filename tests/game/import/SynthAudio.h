@@ -71,6 +71,81 @@ inline std::vector<float> Tune(double bpm, double seconds) {
     return s;
 }
 
+// Drum sounds: a kick (a sine falling from 150 to 50 Hz), a snare (noise over a 190 Hz body) and a hi-hat
+// (bright noise, short).
+inline void AddKick(std::vector<float>& s, double at, float gain = 0.9f) {
+    const long first = std::lround(at * kRate);
+    double phase = 0;
+    for (long i = 0; i < kRate / 5; ++i) {
+        const long k = first + i;
+        if (k < 0 || k >= static_cast<long>(s.size())) break;
+        const double t = static_cast<double>(i) / kRate;
+        phase += 2 * M_PI * (50.0 + 100.0 * std::exp(-t * 30.0)) / kRate;
+        s[static_cast<size_t>(k)] += gain * static_cast<float>(std::exp(-t * 18.0) * std::sin(phase));
+    }
+}
+
+inline void AddSnare(std::vector<float>& s, double at, unsigned seed, float gain = 0.6f) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> u(-1.f, 1.f);
+    const long first = std::lround(at * kRate);
+    float lp = 0;
+    for (long i = 0; i < kRate / 6; ++i) {
+        const long k = first + i;
+        if (k < 0 || k >= static_cast<long>(s.size())) break;
+        const double t = static_cast<double>(i) / kRate;
+        lp += 0.5f * (u(rng) - lp); // noise with its top octave softened
+        const double body = 0.5 * std::sin(2 * M_PI * 190.0 * t) * std::exp(-t * 35.0);
+        s[static_cast<size_t>(k)] += gain * static_cast<float>(lp * std::exp(-t * 22.0) + body);
+    }
+}
+
+inline void AddHat(std::vector<float>& s, double at, unsigned seed, float gain = 0.25f) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> u(-1.f, 1.f);
+    const long first = std::lround(at * kRate);
+    float prev = 0;
+    for (long i = 0; i < kRate / 30; ++i) {
+        const long k = first + i;
+        if (k < 0 || k >= static_cast<long>(s.size())) break;
+        const double t = static_cast<double>(i) / kRate;
+        const float v = u(rng);
+        s[static_cast<size_t>(k)] += gain * static_cast<float>((v - prev) * std::exp(-t * 90.0)); // high-passed
+        prev = v;
+    }
+}
+
+// A drum pattern over one bar: one string per drum, one character per step ('x' hit, anything else rest),
+// `steps` steps to a beat. Swing delays every second step by `swing` of a step.
+struct DrumPattern {
+    const char* name;
+    int steps;
+    const char* kick;
+    const char* snare;
+    const char* hat;
+    double swing = 0;
+};
+
+// The pattern looped at `bpm` from `start` seconds to `seconds`, with a bass note under every kick so
+// the track is not only drums; the times of the beats are returned.
+inline std::vector<double> DrumLoop(std::vector<float>& s, const DrumPattern& p, double bpm, double start,
+                                    double seconds) {
+    std::vector<double> beats;
+    const double beat = 60.0 / bpm, step = beat / p.steps;
+    const size_t barSteps = std::string(p.kick).size();
+    unsigned seed = 11;
+    size_t k = 0;
+    for (double t0 = start; t0 < seconds - 0.5; t0 += step, ++k) {
+        const size_t i = k % barSteps;
+        if (i % static_cast<size_t>(p.steps) == 0) beats.push_back(t0);
+        const double t = t0 + ((i % 2 == 1) ? p.swing * step : 0.0);
+        if (p.kick[i] == 'x') AddKick(s, t);
+        if (p.snare[i] == 'x') AddSnare(s, t, ++seed);
+        if (p.hat[i] == 'x') AddHat(s, t, ++seed);
+    }
+    return beats;
+}
+
 inline bool WriteWav(const std::string& path, const std::vector<float>& s) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;

@@ -196,6 +196,46 @@ TEST(RingData, NoteTimesMustRise) {
     EXPECT_TRUE(RingData::ParseChart(std::string(kHeader) + "256\t1\t10\t0\t-1500\t0\t0\t0\t0\t0\t\t1\n").IsOk());
 }
 
+// A chart of n notes gap ms apart from 1000 ms, each with the given action and end time.
+std::string Chart(int n, int gap, const std::string& action = "", int endTime = 0) {
+    std::string text = kHeader;
+    for (int i = 0; i < n; ++i)
+        text += "256\t1\t10\t0\t" + std::to_string(1000 + i * gap) + "\t" + std::to_string(endTime) +
+                "\t0\t0\t0\t0\t" + action + "\t1\n";
+    return text;
+}
+
+// The limits of a whole chart, each at its bound and one past it, refused with the limit named.
+TEST(RingData, AChartIsBoundedInNotesItemsSpacingAndEndTimes) {
+    engine::LogCapture log;
+    struct Case {
+        const char* what;
+        std::string chart;
+        const char* refusal; // nullptr: accepted
+    } cases[] = {
+        {"most notes", Chart(RingData::MaxNotes, 25), nullptr},
+        {"one note too many", Chart(RingData::MaxNotes + 1, 25), "at most 20000 make one song"},
+        {"most items", Chart(RingData::MaxChartItems / 2, 25, "box|flag"), nullptr},
+        {"one item too many", Chart(RingData::MaxChartItems / 2, 25, "box|flag") + "256\t1\t10\t0\t999999\t0\t0\t0\t0\t0\tbox\t1\n",
+         "more than 5000 boxes and flags in all"},
+        {"notes one step apart", Chart(3, RingData::MinNoteGapMs), nullptr},
+        {"notes closer than a step", Chart(3, RingData::MinNoteGapMs - 1), "ms (one physics step) apart"},
+        {"8000 notes 1 ms apart", Chart(8000, 1), "comes 1 ms after note 1"},
+        {"a held note", Chart(1, 20, "", 1500), nullptr},
+        {"a negative EndTime", Chart(1, 20, "", -5), "note 1 has a negative EndTime (-5)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto parsed = RingData::ParseChart(c.chart);
+        if (!c.refusal) {
+            EXPECT_TRUE(parsed.IsOk()) << parsed.Error();
+            continue;
+        }
+        ASSERT_EQ(parsed.Status(), TernGames::TableStatus::Failed);
+        EXPECT_NE(parsed.Error().find(c.refusal), std::string::npos) << parsed.Error();
+    }
+}
+
 TEST(RingData, TempoBounds) {
     for (float bpm : {20.f, 120.f, 1000.f, 1000.f / 60000.f * 60000.f})
         EXPECT_FALSE(RingData::CheckTempo(bpm)) << bpm;

@@ -82,7 +82,7 @@ void DumpTree(const engine::GameObject& go, int depth, std::string& out) {
 }
 
 TEST_F(RoadManagerTest, TilesLieEightUnitsPerBeatFromTheStartRecord) {
-    RoadManager* road = Build("256\t10\t0\t1000\t0\t\t1\n257\t12\t0\t1001\t0\t\t2\n");
+    RoadManager* road = Build("256\t10\t0\t1000\t0\t\t1\n257\t12\t0\t1020\t0\t\t2\n");
     ASSERT_TRUE(road->GenerateComplete());
     ASSERT_EQ(gm->RingDataArray.size(), 3u);
     // The start record stretches from -16 toward the first note, MinSpace short of it.
@@ -92,10 +92,10 @@ TEST_F(RoadManagerTest, TilesLieEightUnitsPerBeatFromTheStartRecord) {
     EXPECT_FLOAT_EQ(start->GetTransform().GetLocalScale().z, 32.f - gm->MinSpace);
     EXPECT_FLOAT_EQ(LocalZ(Tile(2)), 16.f);
     engine::GameObject* third = Tile(3);
-    EXPECT_FLOAT_EQ(LocalZ(third), 16.f) << "1001 ms truncates to the same road position";
+    EXPECT_FLOAT_EQ(LocalZ(third), 16.f) << "1020 ms truncates to the same road position";
     EXPECT_FLOAT_EQ(third->GetTransform().GetLocalPosition().x, gm->OffsetXRatio);
     EXPECT_FLOAT_EQ(third->GetTransform().GetLocalPosition().y, 2 * gm->MinVerticalDis);
-    EXPECT_FLOAT_EQ(gm->EndNoteTime, 1.001f);
+    EXPECT_FLOAT_EQ(gm->EndNoteTime, 1.02f);
     // Each tile links back to its record, and its strips sit either side.
     auto& r2 = gm->RingDataArray[1];
     EXPECT_EQ(r2->NormalRoad.Get(), Tile(2)->GetComponent<NormalRoad>());

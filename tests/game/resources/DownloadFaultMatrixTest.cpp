@@ -289,12 +289,20 @@ TEST_F(DownloadFaultMatrixTest, AHundredUpdatesAgainstAFaultyServerNeverInstallA
     struct rlimit unlimited {};
     ::getrlimit(RLIMIT_FSIZE, &unlimited);
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    int startsOnTime = 0, chartsServed = 0;
+    int startsOnTime = 0, chartsServed = 0, version = 1;
     std::set<std::string> copies;
     for (int update = 1; update <= kUpdates; ++update) {
         const std::string when = "update " + std::to_string(update);
         SCOPED_TRACE(when);
-        Publish(update + 1);
+        // The first install meets the build's own list version, as the default deployment does, and now
+        // and then a later release keeps the version it had: then no group file comes with the start-up,
+        // and every download has to fetch the figures it is checked against.
+        const bool equal = update == 1 || Chance(0.2);
+        if (equal)
+            ++injected["equal list version"];
+        else
+            ++version;
+        Publish(version);
         // A full disk: no file may grow past a limit that cuts downloads, and sometimes the manifests, short.
         const bool full = Chance(0.1);
         if (full) {

@@ -191,8 +191,9 @@ TEST_F(UpdateTest, BadDownloadsLeaveTheOldCopy) {
 
 // Found by the fault matrix: a file marked for an update in an earlier run was downloaded unchecked
 // when the server's view had not come within its 3 s (or failed), so whatever the server sent then was
-// installed. Without the server's figures the copy stays and the mark waits.
-TEST_F(UpdateTest, AFileMarkedEarlierIsNotDownloadedUncheckedWithoutTheServersView) {
+// installed. Now its group file is fetched first and the download checked against it; without the group
+// file nothing is asked for and the copy stays, marked.
+TEST_F(UpdateTest, AFileMarkedEarlierIsCheckedAgainstTheGroupFileWhenTheServersViewIsMissing) {
     server.SetFault("/game-7/tables/a.txt", FaultServer::Make(Fault::Status, 503, "down"));
     ASSERT_EQ(RunUpdate(true, -1, 100).size(), 1u);
     ASSERT_NE(Slurp(Cache() / "game-7.ver.txt").find("tables/a.txt|" + Hash("old") + "|3|17"), std::string::npos)
@@ -202,27 +203,36 @@ TEST_F(UpdateTest, AFileMarkedEarlierIsNotDownloadedUncheckedWithoutTheServersVi
     struct Case {
         const char* what;
         FaultServer::Behaviour list;
+        bool groupFile;
+        const char* logged;
     } cases[] = {
-        {"the server's view comes too late", FaultServer::Make(Fault::StallBeforeHeaders)},
-        {"the server's view fails", FaultServer::Make(Fault::Status, 500, "down")},
+        {"the server's view comes too late", FaultServer::Make(Fault::StallBeforeHeaders), true,
+         "does not match its manifest"},
+        {"the server's view fails", FaultServer::Make(Fault::Status, 500, "down"), true, "does not match its manifest"},
+        {"the group file fails too", FaultServer::Make(Fault::Status, 500, "down"), false,
+         "game-7/tables/a.txt not downloaded: the group file of game-7 could not be fetched"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         server.SetFault("/config/allver-7.ver.txt", c.list);
+        server.SetFault("/game-7.ver.txt", c.groupFile ? FaultServer::Behaviour{} : FaultServer::Make(Fault::Status, 502, "down"));
         server.ClearFault("/game-7/tables/a.txt");
         server.Serve("/game-7/tables/a.txt", "not what any manifest lists");
+        const size_t asked = server.Requests("/game-7/tables/a.txt").size();
         engine::LogCapture log;
         auto finished = RunUpdate(true);
         ASSERT_EQ(finished.size(), 1u);
         EXPECT_FALSE(fs::exists(Cache() / "game-7/tables/a.txt"));
+        EXPECT_FALSE(fs::exists(Cache() / "game-7/tables/a.txt.temp"));
         auto entry = ResmgrNative::Instance().GetResInfo("game-7", "tables/a.txt");
         EXPECT_EQ(entry->state, ResState_UseLocal);
         EXPECT_TRUE(entry->needupdate);
-        EXPECT_TRUE(log.Contains("no server figures to check"));
-        EXPECT_TRUE(server.Requests("/game-7/tables/a.txt").size() == 1u) << "only the first start asked for it";
+        EXPECT_TRUE(log.Contains(c.logged));
+        EXPECT_EQ(server.Requests("/game-7/tables/a.txt").size() - asked, c.groupFile ? 1u : 0u);
         server.Release();
         engine::WebRequestManager::Instance().CloseIdleConnections();
     }
+    server.ClearFault("/game-7.ver.txt");
 }
 
 TEST_F(UpdateTest, AFullDiskKeepsTheOldCopyAndDropsThePart) {
@@ -374,6 +384,7 @@ TEST_F(UpdateTest, ADeliveredTableReplacesTheBuiltInOneForTheTableReader) {
     const std::string delivered = "d\nId\tdes\tvalue\n2\tdelivered\t9\n";
     Put(dir.Path() / "builtin/Tables/a.txt", builtIn);
     Put(dir.Path() / "builtin/LocalData/Tables.json", R"(["a"])");
+    Put(Shipped() / "game-7/tables/a.txt", builtIn);
     ServeVersion2(delivered, delivered);
     TextAssetManager::InstallAsTableSource();
     struct Driver : engine::Component {};
@@ -397,10 +408,32 @@ TEST_F(UpdateTest, ADeliveredTableReplacesTheBuiltInOneForTheTableReader) {
     ASSERT_TRUE(TextAssetManager::Delivered("tables/a.txt"));
     EXPECT_EQ(readValue(), 9.f) << "the delivered table replaces the built-in one";
 
-    fs::remove(Cache() / "game-7/tables/a.txt");
-    engine::LogCapture log;
-    EXPECT_EQ(readValue(), 3.f) << "a delivered copy that is gone leaves the built-in table";
-    EXPECT_TRUE(log.Contains("Not Found Note in bundle"));
+    // A delivered copy that is gone or damaged goes back for download, the group's built-in copy serving
+    // meanwhile; the next start repairs it, at the list version it already has.
+    struct Case {
+        const char* what;
+        std::function<void()> harm;
+        const char* logged;
+    } cases[] = {
+        {"gone", [&] { fs::remove(Cache() / "game-7/tables/a.txt"); }, "cached copy has 0 bytes"},
+        {"cut short", [&] { Put(Cache() / "game-7/tables/a.txt", delivered.substr(0, 20)); }, "cached copy has 20 bytes"},
+        {"changed", [&] { Put(Cache() / "game-7/tables/a.txt", "d\nId\tdes\tvalue\n2\tdelivered\t7\n"); },
+         "does not match its manifest's hash"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.harm();
+        engine::LogCapture log;
+        EXPECT_EQ(readValue(), 3.f);
+        EXPECT_TRUE(log.Contains(c.logged));
+        auto entry = ResmgrNative::Instance().GetResInfo("game-7", "tables/a.txt");
+        EXPECT_EQ(entry->state, ResState_UseLocal);
+        EXPECT_TRUE(entry->needupdate);
+        EXPECT_NE(Slurp(Cache() / "game-7.ver.txt").find("tables/a.txt|" + Hash(builtIn)), std::string::npos)
+            << "recorded for the next start";
+        ASSERT_EQ(RunUpdate(true, -1, 100).size(), 1u);
+        EXPECT_EQ(readValue(), 9.f) << "the next start repairs it";
+    }
 }
 
 } // namespace

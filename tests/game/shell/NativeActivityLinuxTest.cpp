@@ -39,16 +39,17 @@ protected:
 
 } // namespace
 
-TEST_F(NativeActivityLinuxTest, ScanAlsoListsOggVorbisAndFlac) {
-    for (const char* f : {"e.ogg", "Album/f.FLAC", "g.wma"})
+TEST_F(NativeActivityLinuxTest, ScanAlsoListsOggVorbisFlacAndWav) {
+    for (const char* f : {"e.ogg", "Album/f.FLAC", "g.wma", "h.wav"})
         std::ofstream(root / f) << "x";
     activity.newclip();
-    ASSERT_EQ(activity.listcount(), 5);
+    ASSERT_EQ(activity.listcount(), 6);
     std::vector<std::string> found;
     for (int i = 0; i < activity.listcount(); ++i)
         found.push_back(fs::path(activity.getMusic(i)).filename().string());
     EXPECT_NE(std::find(found.begin(), found.end(), "e.ogg"), found.end());
     EXPECT_NE(std::find(found.begin(), found.end(), "f.FLAC"), found.end());
+    EXPECT_NE(std::find(found.begin(), found.end(), "h.wav"), found.end());
 }
 
 TEST_F(NativeActivityLinuxTest, ScanListsTheMp3FilesBelowTheFolderSortedByName) {

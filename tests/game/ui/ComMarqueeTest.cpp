@@ -74,3 +74,27 @@ TEST_F(ComMarqueeTest, NewTextIsJudgedAgain) {
 }
 
 } // namespace
+
+namespace {
+
+// A recycled card's box is resized for its price buttons after its name was judged: the name is judged again
+// at the new width, from its first letter, both ways.
+TEST_F(ComMarqueeTest, AResizedBoxIsJudgedAgain) {
+    ComMarquee* m = Make(std::string(9, 'W'));
+    auto* box = engine::ui::RectTransform::Of(m->GetGameObject());
+    box->sizeDelta = {2000.f, 60.f};
+    Frame(3);
+    ASSERT_FALSE(m->needMove) << "fits the wide box";
+    box->sizeDelta = {120.f, 60.f};
+    Frame(2);
+    EXPECT_TRUE(m->needMove) << "too long for the narrow one";
+    const float narrowDelta = m->maxDelta;
+    EXPECT_GT(narrowDelta, 0.f);
+    Frame(20);
+    box->sizeDelta = {2000.f, 60.f};
+    Frame(2);
+    EXPECT_FALSE(m->needMove);
+    EXPECT_FLOAT_EQ(X(), 0.f) << "back at its first letter, not left mid-swing";
+}
+
+} // namespace

@@ -31,6 +31,7 @@ const Case kCases[] = {
     {"icon_headphones", H, true}, {"icon_music", H, true},
     {"icon_crown", S, false},     {"icon_check", H, true},
     {"icon_hand", E, true},       {"icon_close", S, true},
+    {"icon_gear", H, true},
     {"glow", S, true},
     {"spark", S, true},           {"shadow_round", S, false},
 };

@@ -87,4 +87,24 @@ TEST_F(LoadingScreensTest, TheBackButtonAbandonsTheLoadOnlyWhileItShows) {
     EXPECT_EQ(host.hintKeys[0], "request_failed_please_try_later");
 }
 
+// A wait long enough for the back button with nothing of the song in: the screen says it could not be
+// fetched, and goes back to its tip when the load moves on or the screen hides.
+TEST_F(LoadingScreensTest, ALongWaitWithNothingFetchedSaysSoAboveTheBackButton) {
+    GlobalFunc::OpenWnd<LoadingWnd>();
+    LoadingWnd* wnd = LoadingWnd::Instance();
+    Frame();
+    const std::string tip = TextOf<LoadingWnd>("InfoText");
+    wnd->SetBackBtnActive(true);
+    Frame();
+    EXPECT_EQ(TextOf<LoadingWnd>("InfoText"), "This song could not be fetched. Check your connection, or go back.");
+    wnd->Hide();
+    GlobalFunc::OpenWnd<LoadingWnd>();
+    Frame();
+    EXPECT_EQ(TextOf<LoadingWnd>("InfoText"), tip) << "the next load starts with the tip";
+    wnd->UpdateSlider(0.3f);
+    wnd->SetBackBtnActive(true);
+    Frame();
+    EXPECT_EQ(TextOf<LoadingWnd>("InfoText"), tip) << "a download under way is not a failure";
+}
+
 } // namespace

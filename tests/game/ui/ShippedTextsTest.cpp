@@ -44,6 +44,7 @@ std::vector<std::string> CodeKeys() {
             "VIP",
             "LOCKED",
             "request_failed_please_try_later",
+            "song_content_damaged",
             NormalSongCard::kNotEnoughKey,
             NormalSongCard::kAdUnavailableKey,
             MusicCtrl::kNetFailKey};

@@ -93,20 +93,21 @@ TEST(ContentPackTest, TheServerFolderHoldsEverythingAndTheBuiltInCopyTheBuiltInP
         fs::path root;
         int files;
         bool song02;
+        int version; // the server's is above the built-in copy's
     };
-    for (const Case& c : {Case{o.server, 5, true}, Case{o.shipped, 3, false}}) {
+    for (const Case& c : {Case{o.server, 5, true, 4}, Case{o.shipped, 3, false, 3}}) {
         SCOPED_TRACE(c.root.string());
         const fs::path& root = c.root;
         std::string list = Slurp(root / "config/allver-7.ver.txt");
         std::string game = Slurp(root / "game-7.ver.txt"), res = Slurp(root / "resources.ver.txt");
-        EXPECT_EQ(list, "Ver:3\ngame-7||" + Hash(game) + "|1\nresources||" + Hash(res) + "|" +
+        EXPECT_EQ(list, "Ver:" + std::to_string(c.version) + "\ngame-7||" + Hash(game) + "|1\nresources||" + Hash(res) + "|" +
                             std::to_string(c.files) + "\n");
 
         // Read back the way the game reads a server's group file.
         TernGameRes::RemoteVersion::Group g;
         g.groupname = "resources";
         g.Read(res);
-        EXPECT_EQ(g.ver, 3);
+        EXPECT_EQ(g.ver, c.version);
         EXPECT_EQ(g.filecount, c.files);
         ASSERT_EQ(g.files.size(), static_cast<size_t>(c.files));
         EXPECT_EQ(g.files["notes/song01.txt"].hash, Hash("chart"));
@@ -123,6 +124,56 @@ TEST(ContentPackTest, TheServerFolderHoldsEverythingAndTheBuiltInCopyTheBuiltInP
         EXPECT_EQ(Unzip(*bytes)["SettlementFailed.mp3"], "ID3 fx");
         EXPECT_EQ(Slurp(root / "game-7/tables/SongData_English.txt"), "desc\nfields\n1\n");
     }
+}
+
+// A player's game fetches a group's file list only when the served list version is above its own, so
+// every change of the served content must raise it, and nothing else may.
+TEST(ContentPackTest, TheServedListVersionRisesWithEveryChangeOfTheContentAndOnlyThen) {
+    engine::test::TempFolder dir;
+    Put(dir / "tables/SongData_English.txt", "desc\nfields\n1\n");
+    Put(dir / "songs/Notes/song01.txt", "chart");
+    Put(dir / "songs/Sounds/Songs/song01.mp3", "ID3 song");
+    Put(dir / "generated/Sounds/SoundFX/SettlementFailed.mp3", "ID3 fx");
+    contentpack::Options o;
+    o.verCode = "7";
+    o.listVersion = 1;
+    o.tables = dir / "tables";
+    o.generated = dir / "generated";
+    o.songs = dir / "songs";
+    o.builtInSongs = {"song01"};
+    o.server = dir / "server";
+    o.shipped = dir / "shipped";
+    auto pack = [&] {
+        std::string error;
+        auto groups = contentpack::CollectGroups(o, error);
+        int served = 0;
+        EXPECT_TRUE(groups && contentpack::WriteFolders(o, *groups, error, &served)) << error;
+        EXPECT_EQ(Slurp(o.server / "config/allver-7.ver.txt").rfind("Ver:" + std::to_string(served) + "\n", 0), 0u);
+        EXPECT_EQ(Slurp(o.shipped / "config/allver-7.ver.txt").rfind("Ver:" + std::to_string(o.listVersion) + "\n", 0), 0u);
+        return served;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int served;
+    } steps[] = {
+        {"a first pack", [] {}, 2},
+        {"the same content again", [] {}, 2},
+        {"a changed chart", [&] { Put(dir / "songs/Notes/song01.txt", "chart, mended"); }, 3},
+        {"a changed table", [&] { Put(dir / "tables/SongData_English.txt", "desc\nfields\n2\n"); }, 4},
+        {"a new song", [&] { Put(dir / "songs/Notes/song02.txt", "two"); }, 5},
+        {"the same again", [] {}, 5},
+        {"the record lost: the folder's own version still counts",
+         [&] { fs::remove(contentpack::PackRecordPath(o.server)); }, 6},
+        {"a built-in copy raised past the served one", [&] { o.listVersion = 9; }, 10},
+        {"the same again", [] {}, 10},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        EXPECT_EQ(pack(), s.served);
+    }
+    EXPECT_EQ(contentpack::PackRecordPath(dir / "server/"), dir / "server.pack") << "beside the folder, not served";
 }
 
 TEST(ContentPackTest, TheBuildPacksTheProjectsContent) {
