@@ -1,4 +1,3 @@
-#include "engine/core/WorldState.h"
 #include "engine/input/Input.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
-#include "engine/core/WorldState.h"
 #include "engine/prefs/PreferenceStore.h"
 
 #include "engine/core/World.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/WorldState.h"
 #include "engine/prefs/PreferenceFile.h"
 
 #include <atomic>

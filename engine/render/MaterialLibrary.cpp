@@ -1,4 +1,3 @@
-#include "engine/core/WorldState.h"
 #include "engine/render/MaterialLibrary.h"
 
 #include <map>

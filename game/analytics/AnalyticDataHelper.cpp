@@ -1,4 +1,3 @@
-#include "engine/core/WorldState.h"
 #include "game/analytics/AnalyticDataHelper.h"
 
 #include <charconv>
@@ -7,6 +6,7 @@
 #include <string_view>
 
 #include "engine/core/World.h"
+#include "engine/core/WorldState.h"
 #include "engine/device/Device.h"
 #include "engine/files/Resources.h"
 #include "engine/prefs/PreferenceStore.h"

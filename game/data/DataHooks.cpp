@@ -1,8 +1,8 @@
-#include "engine/core/WorldState.h"
 #include "game/data/DataHooks.h"
 
 #include <utility>
 
+#include "engine/core/WorldState.h"
 #include "game/data/ChannelDataManager.h"
 #include "game/data/LanguagesManager.h"
 

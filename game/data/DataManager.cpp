@@ -1,4 +1,3 @@
-#include "engine/core/WorldState.h"
 #include "game/data/DataManager.h"
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/core/WorldState.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/data/DataHooks.h"
@@ -26,16 +26,12 @@ bool ReadFlag(const char* key, int def) {
     return DataManager::ReadInt(key, def) == 1;
 }
 
-// Keys whose stored value was converted or clamped and said so in this process.
+// Keys whose stored value was converted or clamped and said so in this world (its profile).
 std::set<std::string>& reported() {
-    static std::set<std::string> keys;
-    return keys;
-}
-void ForgetReported() {
-    reported().clear();
+    static engine::WorldLocal<std::set<std::string>> keys;
+    return *keys;
 }
 void ReportOnce(const std::string& key, const std::string& what) {
-    if (reported().empty()) engine::ResetList::Add(&ForgetReported);
     if (reported().insert(key).second) engine::Log::Warn("profile: " + key + " " + what);
 }
 std::string Shown(double v) {
@@ -217,7 +213,7 @@ bool DataManager::IsNoFirstGame() {
 
 void DataManager::ForgetProcessState() {
     noFirstGame().reset();
-    ForgetReported();
+    reported().clear();
 }
 
 } // namespace TernGames

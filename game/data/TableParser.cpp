@@ -1,10 +1,10 @@
-#include "engine/core/WorldState.h"
 #include "game/data/TableParser.h"
 
 #include <cstring>
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/WorldState.h"
 #include "engine/files/Resources.h"
 #include "game/shell/GameLog.h"
 

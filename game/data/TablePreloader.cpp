@@ -1,4 +1,3 @@
-#include "engine/core/WorldState.h"
 #include "game/data/TablePreloader.h"
 
 #include <chrono>
@@ -8,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/core/WorldState.h"
 #include "engine/files/Resources.h"
 #include "game/shell/GameLog.h"
 

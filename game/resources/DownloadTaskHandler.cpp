@@ -1,6 +1,6 @@
-#include "engine/core/WorldState.h"
 #include "game/resources/DownloadTaskHandler.h"
 
+#include "engine/core/WorldState.h"
 #include "engine/files/Crypto.h"
 #include "engine/net/WebRequest.h"
 #include "game/resources/FileUtility.h"

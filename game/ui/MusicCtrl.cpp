@@ -1,7 +1,7 @@
-#include "engine/core/WorldState.h"
 #include "game/ui/MusicCtrl.h"
 
 #include "engine/core/World.h"
+#include "engine/core/WorldState.h"
 #include "game/data/SongData.h"
 #include "game/data/UILocalization.h"
 #include "game/level/GameManager.h"

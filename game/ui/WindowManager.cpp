@@ -1,10 +1,10 @@
-#include "engine/core/WorldState.h"
 #include "game/ui/WindowManager.h"
 
 #include <algorithm>
 #include <mutex>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/WorldState.h"
 #include "engine/ui/Canvas.h"
 #include "game/data/UIConstDataManger.h"
 #include "game/shell/GameLog.h"
