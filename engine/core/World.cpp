@@ -6,7 +6,6 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
-#include "engine/core/ResetList.h"
 #include "engine/core/Templates.h"
 
 namespace engine {
@@ -41,13 +40,19 @@ World::World(std::unique_ptr<IClock> clock) : m_clock(std::move(clock)) {
     m_scenes.push_back(std::move(persistent));
     m_templates = std::make_unique<TemplateLibrary>(*this);
     m_previous = g_current;
+    if (m_previous)
+        m_outermost = m_previous->m_outermost;
+    else {
+        m_state = std::make_unique<WorldState>();
+        m_state->TakeOver(WorldState::Detached());
+    }
     g_current = this;
 }
 
 World::~World() {
-    // The game's singletons go with the last world: first while the objects they point at still live,
-    // again for any that the objects' OnDestroy made anew, and before the services they may write to.
-    if (!m_previous) ResetList::ClearAll();
+    // The game's state goes with the world that holds it: first while the objects it points at still
+    // live, again for any that the objects' OnDestroy made anew, and before the services it may write to.
+    if (m_state) m_state->Clear(WorldState::Lifetime::BeforeObjects);
     // Objects get their OnDisable/OnDestroy as on quitting, so singletons let go of them.
     ProcessDestroys();
     // Everything goes: one pass over the scenes' lists marks it all (independent loads, rather than a
@@ -62,13 +67,15 @@ World::~World() {
     m_destroyQueue.clear();
     m_componentDestroyQueue.clear();
     m_scenes.clear();
-    if (!m_previous) ResetList::ClearAll();
+    if (m_state) m_state->Clear();
     while (!m_services.empty()) {
         std::shared_ptr<void> service = std::move(m_services.back().ptr);
         m_services.pop_back();
         service.reset();
     }
+    if (m_state) m_state->Clear(); // what the services' teardown made
     if (g_current == this) g_current = m_previous;
+    m_state.reset();
 }
 
 std::optional<std::string> World::LoadText(const std::string& path) const {

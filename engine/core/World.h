@@ -15,6 +15,7 @@
 #include "engine/core/MessageBus.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
+#include "engine/core/WorldState.h"
 
 namespace engine {
 
@@ -70,6 +71,8 @@ public:
     static World* Current();
     // Unique for each world made in this process, so per-world state can tell a new world at an old address.
     uint64_t Serial() const { return m_serial; }
+    // The game state this world reads: the outermost live world's, so a nested world shares its parent's.
+    WorldState& State() { return *m_outermost->m_state; }
 
     const TimeState& Time() const { return m_time; }
     void SetFixedDeltaTime(double seconds) { m_time.fixedDeltaTime = seconds; }
@@ -252,6 +255,8 @@ private:
     std::vector<ServiceSlot> m_services;
     std::shared_ptr<const char> m_life = std::make_shared<const char>(0);
     World* m_previous = nullptr;
+    World* m_outermost = this;
+    std::unique_ptr<WorldState> m_state;
     uint64_t m_serial = 0;
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/ResetList.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -48,15 +47,10 @@ struct InputState : State {};
 
 namespace {
 
-void ResetFallback() {
-    Input::Reset();
-}
-
 State& state() {
     if (World* w = World::Current()) return w->Service<InputState>();
-    // Code without a world (a few tests) reads one for the process; the reset list clears it.
+    // Code without a world (a few tests) reads one for the process.
     static InputState fallback;
-    ResetList::Add(&ResetFallback);
     return fallback;
 }
 

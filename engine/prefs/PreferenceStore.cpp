@@ -3,7 +3,7 @@
 #include "engine/core/World.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/ResetList.h"
+#include "engine/core/WorldState.h"
 #include "engine/prefs/PreferenceFile.h"
 
 #include <atomic>
@@ -224,11 +224,8 @@ std::unique_ptr<PreferenceStore> PreferenceStore::InMemory() {
 
 namespace {
 std::unique_ptr<PreferenceStore>& Fallback() {
-    static std::unique_ptr<PreferenceStore> fallback;
-    return fallback;
-}
-void ForgetFallback() {
-    Fallback().reset();
+    static WorldLocal<std::unique_ptr<PreferenceStore>> fallback;
+    return *fallback;
 }
 } // namespace
 
@@ -236,12 +233,9 @@ PreferenceStore& Prefs() {
     if (World* w = World::Current())
         if (PreferenceStore* own = w->FindService<PreferenceStore>()) return *own;
     if (PreferenceStore* current = g_current.load()) return *current;
-    // What is written with no store installed stays until the reset list clears it (after each test).
+    // What is written with no store installed stays with the game state (the world's, or the detached one).
     std::unique_ptr<PreferenceStore>& fallback = Fallback();
-    if (!fallback) {
-        fallback = PreferenceStore::InMemory();
-        ResetList::Add(&ForgetFallback);
-    }
+    if (!fallback) fallback = PreferenceStore::InMemory();
     return *fallback;
 }
 

@@ -3,7 +3,6 @@
 #include <map>
 
 #include "engine/core/Log.h"
-#include "engine/core/ResetList.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -13,21 +12,16 @@ using Cache = std::map<std::string, std::shared_ptr<Material>, std::less<>>;
 
 struct WorldMaterials : Cache {};
 
-// Without a world (nothing to read through) only what code adds; the reset list empties it.
+// Without a world (nothing to read through) only what code adds, kept for the process.
 Cache& Fallback() {
     static Cache fallback;
     return fallback;
-}
-
-void ClearFallback() {
-    Fallback().clear();
 }
 
 // The world's, as its text loader is what the materials were read through; a material written through
 // (a colour change) stays in the world that changed it.
 Cache& cache() {
     if (World* w = World::Current()) return w->Service<WorldMaterials>();
-    ResetList::Add(&ClearFallback);
     return Fallback();
 }
 } // namespace

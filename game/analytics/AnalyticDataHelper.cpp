@@ -5,8 +5,8 @@
 #include <mutex>
 #include <string_view>
 
-#include "engine/core/ResetList.h"
 #include "engine/core/World.h"
+#include "engine/core/WorldState.h"
 #include "engine/device/Device.h"
 #include "engine/files/Resources.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -29,14 +29,10 @@ IProductAnalytics& Sdk() {
 }
 
 std::optional<AnalyticDataHelper::Settings>& settingsOverride() {
-    static std::optional<AnalyticDataHelper::Settings> s;
-    return s;
+    static engine::WorldLocal<std::optional<AnalyticDataHelper::Settings>> s;
+    return *s;
 }
 
-// The per-process state and any installed settings go with the last world, as with a process's end.
-void ProcessStateChanged() {
-    engine::ResetList::Add(&AnalyticDataHelper::ResetProcessState);
-}
 
 // U+FF1A FULLWIDTH COLON, as the start time texts are written.
 constexpr const char* kFullWidthColon = "\xEF\xBC\x9A";
@@ -63,7 +59,6 @@ void AnalyticDataHelper::Awake() {
         return;
     }
     s_instance = this;
-    ProcessStateChanged();
     if (IsOpenState() == -1) SetIsOpenState(DefaultOpen ? 1 : 0);
     OpenTrack = IsOpenState() == 1;
     Sdk().EnableTracking(OpenTrack);
@@ -90,7 +85,6 @@ void AnalyticDataHelper::SetIsOpenState(int value) {
 void AnalyticDataHelper::Init() {
     GameLog::Error("AnalyticDataHelper Init OpenTrack:{0}", OpenTrack ? "True" : "False");
     if (!OpenTrack) return;
-    ProcessStateChanged();
     TimeGameStart = AnalyticServices::MonotonicSeconds();
     IsGameStart = true;
     s_inBackground = false;
@@ -271,7 +265,6 @@ void AnalyticDataHelper::RecordGameTime() {
     const double now = AnalyticServices::MonotonicSeconds();
     double span = now - TimeGameStart;
     if (span < 0) span = 0;
-    ProcessStateChanged();
     TimeGameStart = now;
     SetThisOpenGameTime(span);
     Sdk().UserSet({{Name(UserProperty::total_game_time), span}});
@@ -348,7 +341,6 @@ double AnalyticDataHelper::GetDouble(const std::string& key, double defaultValue
 }
 
 void AnalyticDataHelper::OnApplicationPause(bool paused) {
-    ProcessStateChanged();
     if (paused) {
         if (s_inBackground) return;
         RecordGameTime();
@@ -434,7 +426,6 @@ const AnalyticDataHelper::Settings& AnalyticDataHelper::DeploymentSettings() {
 
 void AnalyticDataHelper::SetDeploymentSettings(std::optional<Settings> settings) {
     settingsOverride() = std::move(settings);
-    engine::ResetList::Add([] { settingsOverride().reset(); });
 }
 
 void AnalyticDataHelper::ResetProcessState() {

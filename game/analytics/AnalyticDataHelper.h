@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/WorldState.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/Routine.h"
 #include "engine/device/LocalTime.h"
@@ -36,12 +37,12 @@ public:
 
     bool DefaultOpen = true;
 
-    static inline double TimeGameStart = 0; // monotonic seconds: start of the measured span
-    static inline bool IsGameStart = false;
-    static inline bool IsEnterGameSuccess = false;
-    static inline bool OpenTrack = false;
-    static inline bool isOle = false;
-    static inline int32_t onApplicationPauseTimes = 0;
+    static inline engine::WorldLocal<double> TimeGameStart; // monotonic seconds: start of the measured span
+    static inline engine::WorldLocal<bool> IsGameStart;
+    static inline engine::WorldLocal<bool> IsEnterGameSuccess;
+    static inline engine::WorldLocal<bool> OpenTrack;
+    static inline engine::WorldLocal<bool> isOle;
+    static inline engine::WorldLocal<int32_t> onApplicationPauseTimes;
 
     // -1 not yet stored, 1 on, 0 off.
     static int IsOpenState();
@@ -134,8 +135,8 @@ public:
 
 private:
     engine::Delegate<void(bool)> m_pauseHook;
-    static inline bool s_inBackground = false;
-    static inline AnalyticDataHelper* s_instance = nullptr;
+    static inline engine::WorldLocal<bool> s_inBackground;
+    static inline engine::WorldLocal<AnalyticDataHelper*> s_instance;
     bool m_rejected = false;
 };
 

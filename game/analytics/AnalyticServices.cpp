@@ -5,7 +5,7 @@
 #include <chrono>
 #include <mutex>
 
-#include "engine/core/ResetList.h"
+#include "engine/core/WorldState.h"
 #include "engine/files/Files.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/shell/GameLog.h"
@@ -29,39 +29,13 @@ struct Hub {
     std::function<double()> monotonic;
     std::function<std::int64_t()> utc;
     std::recursive_mutex mutex;
-    std::atomic<bool> onResetList{false};
 };
 
-Hub& storage() {
-    static Hub h;
-    return h;
-}
-
-// Back to the state of a process start: no services, sink or clocks until first use, a new session.
-void ForgetHub() {
-    Hub& h = storage();
-    std::lock_guard lock(h.mutex);
-    h.onResetList = false;
-    h.product.reset();
-    h.cloud.reset();
-    h.attribution.reset();
-    h.consent.reset();
-    h.sink.reset();
-    h.recorder = nullptr;
-    h.folder.clear();
-    h.seq = 0;
-    h.session = EventStamp::NewUuid();
-    h.state = nlohmann::json::object();
-    h.monotonic = {};
-    h.utc = {};
-}
-
-// Installed services and clocks reach into the world that installed them, so they go with it.
+// Installed services and clocks reach into the world that installed them, so they go with it; a new
+// world starts as a process does: no services, sink or clocks until first use, a new session.
 Hub& hub() {
-    Hub& h = storage();
-    if (!h.onResetList.load(std::memory_order_relaxed) && !h.onResetList.exchange(true))
-        engine::ResetList::Add(&ForgetHub);
-    return h;
+    static engine::WorldLocal<Hub> h;
+    return *h;
 }
 
 fs::path StateFile() {

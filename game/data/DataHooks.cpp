@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/core/ResetList.h"
+#include "engine/core/WorldState.h"
 #include "game/data/ChannelDataManager.h"
 #include "game/data/LanguagesManager.h"
 
@@ -18,13 +18,12 @@ struct Hooks {
 };
 
 Hooks& hooks() {
-    static Hooks h;
-    return h;
+    // Installed hooks reach into the world that installed them, so they go with it.
+    static engine::WorldLocal<Hooks> h;
+    return *h;
 }
 
-// Installed hooks reach into the world that installed them, so they go with it.
 Hooks& installed() {
-    engine::ResetList::Add(&DataHooks::Reset);
     return hooks();
 }
 

@@ -7,8 +7,8 @@
 #include <set>
 
 #include "engine/core/Log.h"
-#include "engine/core/ResetList.h"
 #include "engine/core/World.h"
+#include "engine/core/WorldState.h"
 #include "engine/device/Device.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/data/DataHooks.h"
@@ -17,24 +17,21 @@ namespace TernGames {
 namespace {
 
 std::optional<bool>& noFirstGame() {
-    static std::optional<bool> cached;
-    return cached;
+    // Read from the world's profile, so it goes with the world.
+    static engine::WorldLocal<std::optional<bool>> cached;
+    return *cached;
 }
 
 bool ReadFlag(const char* key, int def) {
     return DataManager::ReadInt(key, def) == 1;
 }
 
-// Keys whose stored value was converted or clamped and said so in this process.
+// Keys whose stored value was converted or clamped and said so in this world (its profile).
 std::set<std::string>& reported() {
-    static std::set<std::string> keys;
-    return keys;
-}
-void ForgetReported() {
-    reported().clear();
+    static engine::WorldLocal<std::set<std::string>> keys;
+    return *keys;
 }
 void ReportOnce(const std::string& key, const std::string& what) {
-    if (reported().empty()) engine::ResetList::Add(&ForgetReported);
     if (reported().insert(key).second) engine::Log::Warn("profile: " + key + " " + what);
 }
 std::string Shown(double v) {
@@ -209,8 +206,6 @@ bool DataManager::IsNoFirstGame() {
     std::optional<bool>& cached = noFirstGame();
     if (!cached) {
         cached = engine::Prefs().GetInt(kIsNoFirstGame, 0) > 0;
-        // Read from the world's profile, so it goes with the world.
-        engine::ResetList::Add(&DataManager::ForgetProcessState);
         engine::Prefs().SetInt(kIsNoFirstGame, engine::Device::LocalNow().DayOfYear());
     }
     return *cached;
@@ -218,7 +213,7 @@ bool DataManager::IsNoFirstGame() {
 
 void DataManager::ForgetProcessState() {
     noFirstGame().reset();
-    ForgetReported();
+    reported().clear();
 }
 
 } // namespace TernGames

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
-#include "engine/core/ResetList.h"
+#include "engine/core/WorldState.h"
 #include "engine/files/Resources.h"
 #include "game/shell/GameLog.h"
 
@@ -25,13 +25,12 @@ struct Loaders {
 };
 
 Loaders& loaders() {
-    static Loaders l;
-    return l;
+    // Installed loaders reach into the world that installed them, so they go with it.
+    static engine::WorldLocal<Loaders> l;
+    return *l;
 }
 
-// Installed loaders reach into the world that installed them, so they go with it.
 Loaders& installed() {
-    engine::ResetList::Add(&TableParser::ResetLoaders);
     return loaders();
 }
 

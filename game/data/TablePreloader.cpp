@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "engine/core/ResetList.h"
 #include "engine/core/World.h"
+#include "engine/core/WorldState.h"
 #include "engine/files/Resources.h"
 #include "game/shell/GameLog.h"
 
@@ -19,8 +19,9 @@ void PreloadBuiltIn(const std::string& name, std::function<void(int)> onLoad) {
 }
 
 TablePreloader::Preload& preload() {
-    static TablePreloader::Preload p = PreloadBuiltIn;
-    return p;
+    // An installed preload reaches into the world that installed it, so it goes with it.
+    static engine::WorldLocal<TablePreloader::Preload> p{TablePreloader::Preload(PreloadBuiltIn)};
+    return *p;
 }
 
 double RealSeconds() {
@@ -33,8 +34,6 @@ double RealSeconds() {
 
 void TablePreloader::SetPreload(Preload p) {
     preload() = p ? std::move(p) : Preload(PreloadBuiltIn);
-    // An installed preload reaches into the world that installed it, so it goes with it.
-    engine::ResetList::Add([] { preload() = PreloadBuiltIn; });
 }
 
 std::vector<std::string> TablePreloader::ReadTableList() {

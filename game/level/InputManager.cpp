@@ -1,6 +1,5 @@
 #include "game/level/InputManager.h"
 
-#include "engine/core/ResetList.h"
 #include "engine/input/Input.h"
 #include "engine/device/Screen.h"
 
@@ -60,7 +59,6 @@ void InputManager::ResetLastPosition() {
 
 void InputManager::SetControllerKind(ControllerKind kind) {
     s_kind = kind;
-    engine::ResetList::Add([] { s_kind = ControllerKind::Auto; });
 }
 
 void InputManager::ModifyInputState(const std::any& data) {
@@ -71,7 +69,7 @@ void InputManager::ModifyInputState(const std::any& data) {
 void InputManager::Start() {
     const int width = engine::Screen::Width();
     maxMoveLen = static_cast<float>(width * width) / 6.f;
-    ControllerKind kind = s_kind;
+    ControllerKind kind = *s_kind;
     if (kind == ControllerKind::Auto) kind = ControllerKind::Mouse; // a desktop build
     // The controller keeps the handler held now; later installs change only dragHandler.
     switch (kind) {

@@ -4,6 +4,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/WorldState.h"
 #include "engine/core/Delegate.h"
 #include "game/shell/SceneSingleton.h"
 
@@ -69,7 +70,7 @@ public:
     void FixedUpdate() override;
 
 private:
-    static inline ControllerKind s_kind = ControllerKind::Auto;
+    static inline engine::WorldLocal<ControllerKind> s_kind{ControllerKind::Auto};
 };
 
 } // namespace TernGameLibs

@@ -1,6 +1,5 @@
 #include "game/resources/Const.h"
 
-#include "engine/core/ResetList.h"
 #include "engine/files/Resources.h"
 #include "engine/net/Url.h"
 #include "game/shell/GameLog.h"
@@ -29,8 +28,8 @@ void Const::SetVerCode() {
 }
 
 void Const::SetVerCode(std::string verCode) {
+    // The build's version, the same for every world of the process: it stays process-wide.
     VerCode = std::move(verCode);
-    engine::ResetList::Add([] { VerCode.clear(); });
 }
 
 ScopedVerCode::ScopedVerCode(std::string verCode) : m_previous(std::move(Const::VerCode)) {

@@ -1,6 +1,6 @@
 #include "game/resources/DownloadTaskHandler.h"
 
-#include "engine/core/ResetList.h"
+#include "engine/core/WorldState.h"
 #include "engine/files/Crypto.h"
 #include "engine/net/WebRequest.h"
 #include "game/resources/FileUtility.h"
@@ -50,11 +50,10 @@ double SecondsSinceStart() {
 }
 } // namespace
 
-std::function<double()> DownloadTaskHandler::Now = SecondsSinceStart;
+engine::WorldLocal<std::function<double()>> DownloadTaskHandler::Now{std::function<double()>(SecondsSinceStart)};
 
 void DownloadTaskHandler::SetClock(std::function<double()> clock) {
     Now = clock ? std::move(clock) : std::function<double()>(SecondsSinceStart);
-    engine::ResetList::Add([] { Now = SecondsSinceStart; });
 }
 
 DownloadTaskHandler::DownloadTaskHandler(std::string path, engine::WebRequest* request)

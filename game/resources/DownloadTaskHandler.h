@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/WorldState.h"
 #include "engine/net/DownloadHandler.h"
 
 namespace engine {
@@ -65,7 +66,7 @@ public:
 
     // Seconds since the app started; tests set a manual clock, which goes with the last world (and after
     // every test).
-    static std::function<double()> Now;
+    static engine::WorldLocal<std::function<double()>> Now;
     static void SetClock(std::function<double()> clock);
 
 private:

@@ -3,21 +3,13 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/core/ResetList.h"
 
 namespace TernGameLibs {
 
-int GameLog::DebugLevel = 0;
-
-namespace {
-void ResetDebugLevel() {
-    GameLog::DebugLevel = 0;
-}
-} // namespace
+engine::WorldLocal<int> GameLog::DebugLevel;
 
 void GameLog::SetDebugLevel(EDebugLevel level) {
     DebugLevel = static_cast<int>(level);
-    engine::ResetList::Add(&ResetDebugLevel);
 }
 
 void GameLog::Debug(std::string_view message) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <string_view>
 
+#include "engine/core/WorldState.h"
 #include "game/shell/Format.h"
 
 namespace TernGameLibs {
@@ -11,7 +12,7 @@ enum class EDebugLevel { Debug = 1, Info = 2, Warn = 3, Error = 4, Exception = 5
 // Error set (the level after start-up) only errors are written; Exception silences everything.
 class GameLog {
 public:
-    static int DebugLevel; // 0 at process start: everything is written until start-up sets it
+    static engine::WorldLocal<int> DebugLevel; // 0 in a new world: everything is written until start-up sets it
 
     // The level goes back to 0 with the last world (and after every test).
     static void SetDebugLevel(EDebugLevel level);

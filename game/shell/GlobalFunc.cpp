@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "engine/core/Log.h"
-#include "engine/core/ResetList.h"
+#include "engine/core/WorldState.h"
 #include "engine/files/Paths.h"
 #include "game/shell/NativeBridge.h"
 #include "game/shell/PlatformCallMgr.h"
@@ -16,21 +16,14 @@ using TernGameLibs::GameLog;
 
 namespace {
 const auto g_processStart = std::chrono::steady_clock::now();
-std::string g_appUrl;
-
-void ResetProcessState() {
-    GlobalFunc::DefaultOpenAdWaitTime = 0;
-    GlobalFunc::setOpenAdWaitTimeTimeEvent.reset();
-    g_appUrl.clear();
-}
+engine::WorldLocal<std::string> g_appUrl;
 } // namespace
 
-int GlobalFunc::DefaultOpenAdWaitTime = 0;
-std::shared_ptr<TernGameLibs::TimeEvent> GlobalFunc::setOpenAdWaitTimeTimeEvent;
+engine::WorldLocal<int> GlobalFunc::DefaultOpenAdWaitTime;
+engine::WorldLocal<std::shared_ptr<TernGameLibs::TimeEvent>> GlobalFunc::setOpenAdWaitTimeTimeEvent;
 
 void GlobalFunc::SetDefaultOpenAdWaitTime(int seconds) {
     DefaultOpenAdWaitTime = seconds;
-    engine::ResetList::Add(&ResetProcessState);
 }
 
 void GlobalFunc::SetOpenAdWaitTime(int seconds, bool autoBack) {
@@ -42,12 +35,11 @@ void GlobalFunc::SetOpenAdWaitTime(int seconds, bool autoBack) {
         GameLog::Error("SetOpenAdWaitTime: no timer, the wait time stays at {0}", seconds);
         return;
     }
-    if (setOpenAdWaitTimeTimeEvent) timer->RemoveTimeEvent(setOpenAdWaitTimeTimeEvent);
+    if (*setOpenAdWaitTimeTimeEvent) timer->RemoveTimeEvent(*setOpenAdWaitTimeTimeEvent);
     setOpenAdWaitTimeTimeEvent = std::make_shared<TernGameLibs::TimeEvent>(
-        static_cast<float>(seconds), engine::Action([] { SetOpenAdWaitTime(DefaultOpenAdWaitTime, false); }),
+        static_cast<float>(seconds), engine::Action([] { SetOpenAdWaitTime(*DefaultOpenAdWaitTime, false); }),
         1, 1.f);
-    timer->AddTimeEvent(setOpenAdWaitTimeTimeEvent);
-    engine::ResetList::Add(&ResetProcessState);
+    timer->AddTimeEvent(*setOpenAdWaitTimeTimeEvent);
 }
 
 void GlobalFunc::GetPerMissionScanning() {
@@ -76,12 +68,11 @@ std::string GlobalFunc::GetPersisentPath() {
 }
 
 std::string GlobalFunc::GetAppUrl() {
-    return g_appUrl;
+    return *g_appUrl;
 }
 
 void GlobalFunc::SetAppUrl(std::string url) {
-    g_appUrl = std::move(url);
-    engine::ResetList::Add(&ResetProcessState);
+    *g_appUrl = std::move(url);
 }
 
 int32_t GlobalFunc::GetDIYSongId(std::string_view name) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <typeinfo>
 
+#include "engine/core/WorldState.h"
 #include "engine/core/Delegate.h"
 #include "game/shell/GameLog.h"
 #include "game/shell/TimeEvent.h"
@@ -14,8 +15,8 @@ namespace TernGames {
 // Process-wide helpers: window opening, the opening-advert wait time, country, paths and links.
 class GlobalFunc {
 public:
-    static int DefaultOpenAdWaitTime; // seconds; start-up sets it from the configuration
-    static std::shared_ptr<TernGameLibs::TimeEvent> setOpenAdWaitTimeTimeEvent; // pending restore, or none
+    static engine::WorldLocal<int> DefaultOpenAdWaitTime; // seconds; start-up sets it from the configuration
+    static engine::WorldLocal<std::shared_ptr<TernGameLibs::TimeEvent>> setOpenAdWaitTimeTimeEvent; // pending restore, or none
     // The default, the pending restore and the app link go with the last world (and after every test).
     static void SetDefaultOpenAdWaitTime(int seconds);
 

@@ -1,6 +1,6 @@
 #include "game/shell/RewardedAd.h"
 
-#include "engine/core/ResetList.h"
+#include "engine/core/WorldState.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/shell/GameLog.h"
 
@@ -8,8 +8,9 @@ namespace TernGameLibs {
 
 namespace {
 std::shared_ptr<IRewardedAd>& Installed() {
-    static std::shared_ptr<IRewardedAd> service;
-    return service;
+    // An installed service goes with the world; the local one serves again in the next.
+    static engine::WorldLocal<std::shared_ptr<IRewardedAd>> service;
+    return *service;
 }
 } // namespace
 
@@ -51,8 +52,6 @@ IRewardedAd& RewardedAds::Current() {
 
 void RewardedAds::Install(std::shared_ptr<IRewardedAd> service) {
     Installed() = std::move(service);
-    // An installed service goes with the last world (and after every test); the local one serves again.
-    engine::ResetList::Add([] { Installed().reset(); });
 }
 
 } // namespace TernGameLibs

@@ -13,7 +13,6 @@
 namespace TernGameLibs {
 
 std::string DemangledName(const std::type_info& type);
-// Expires when the world is destroyed; a later world at the same address gets a new one.
 
 // A singleton that is a component on a scene object surviving scene changes. Instance() finds or makes
 // it; a second object carrying T destroys itself. Subclasses put their one-time set-up in Init() and use
@@ -23,12 +22,13 @@ public:
     static T* Instance() {
         engine::World* world = engine::World::Current();
         if (!world) return nullptr;
+        Held& held = HeldBy(world->State());
         // The common case, many times a step: made and initialised already, no lock needed.
-        if (T* live = _instance; live && IsInitialized(world)) return live;
+        if (T* live = held.instance; live && held.initialized) return live;
         std::lock_guard lock(_lock);
-        if (!_instance) {
+        if (!held.instance) {
             if (T* found = world->FindObjectOfType<T>(true)) {
-                _instance = found;
+                held.instance = found;
                 engine::Log::Info("[Singleton] Using instance already created: " +
                                   found->GetGameObject()->GetName());
             } else {
@@ -40,16 +40,19 @@ public:
                                   "' was created with DontDestroyOnLoad.");
             }
         }
-        if (_instance && !IsInitialized(world)) {
-            MarkInitialized(world);
-            _instance->Init();
+        if (held.instance && !held.initialized) {
+            held.initialized = true;
+            held.instance->Init();
         }
-        return _instance;
+        return held.instance;
     }
 
     // The live instance without making one (null when there is none).
-    static T* TryInstance() { return _instance; }
-    static bool HasInstance() { return _instance != nullptr; }
+    static T* TryInstance() {
+        engine::World* world = engine::World::Current();
+        return world ? HeldBy(world->State()).instance : nullptr;
+    }
+    static bool HasInstance() { return TryInstance() != nullptr; }
 
     virtual void Init() {}
 
@@ -59,11 +62,12 @@ protected:
 
     void Awake() final {
         engine::World& world = GetWorld();
+        Held& held = HeldBy(world.State());
         {
             std::lock_guard lock(_lock);
-            if (!_instance) {
-                _instance = static_cast<T*>(this);
-            } else if (_instance != this) {
+            if (!held.instance) {
+                held.instance = static_cast<T*>(this);
+            } else if (held.instance != this) {
                 GameLog::Error("Another instance of " + DemangledName(typeid(T)) +
                                " is already exist! Destroying self...");
                 m_rejected = true;
@@ -72,9 +76,9 @@ protected:
             }
         }
         OnSingletonAwake();
-        if (!IsInitialized(&world)) {
+        if (!held.initialized) {
             world.DontDestroyOnLoad(GetGameObject());
-            MarkInitialized(&world);
+            held.initialized = true;
             Init();
         }
     }
@@ -83,24 +87,27 @@ protected:
         if (m_rejected) return; // a rejected duplicate never was the instance
         OnSingletonDestroy();
         std::lock_guard lock(_lock);
-        if (_instance == this) _instance = nullptr;
+        Held& held = HeldBy(GetWorld().State());
+        if (held.instance == this) held.instance = nullptr;
     }
 
     bool IsRejected() const { return m_rejected; }
 
 private:
-    // Initialisation is once per world: a process has one, tests make several in turn (often at the
-    // address of the last one, hence the serial rather than the pointer).
-    static bool IsInitialized(engine::World* w) { return _isInitialized && w && _initWorld == w->Serial(); }
-    static void MarkInitialized(engine::World* w) {
-        _isInitialized = true;
-        _initWorld = w ? w->Serial() : 0;
+    // What the world keeps for T: the instance and whether its Init ran (once per world). It points at
+    // an object, so it stays until the world's objects are gone.
+    struct Held {
+        T* instance = nullptr;
+        bool initialized = false;
+    };
+    static Held& HeldBy(engine::WorldState& store) {
+        static const char key = 0;
+        return store.Cached<Held>(
+            &key, [] { return new Held(); }, engine::WorldState::Lifetime::AfterObjects);
     }
 
-    static inline T* _instance = nullptr;
+    // A lock, not state: it only orders threads that make the instance at once.
     static inline std::recursive_mutex _lock;
-    static inline bool _isInitialized = false;
-    static inline uint64_t _initWorld = 0;
     bool m_rejected = false;
 };
 

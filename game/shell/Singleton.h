@@ -1,25 +1,23 @@
 #pragma once
 #include <memory>
 
-#include "engine/core/ResetList.h"
+#include "engine/core/WorldState.h"
 
 namespace TernGameLibs {
 
-// A plain singleton made with its default constructor on first access. It is on the engine's reset list,
-// so it goes with the last world (and after every test).
+// A plain singleton made with its default constructor on first access. The instance belongs to the
+// outermost live world (see engine::WorldState), so it goes with that world and the next one makes its own.
 template <class T> class Singleton {
 public:
     static T& Instance() {
-        if (!ms_instance) {
-            ms_instance = std::make_unique<T>();
-            engine::ResetList::Add(&DestroyInstance);
-        }
-        return *ms_instance;
+        std::unique_ptr<T>& slot = Slot();
+        if (!slot) slot = std::make_unique<T>();
+        return *slot;
     }
-    static bool HasInstance() { return static_cast<bool>(ms_instance); }
+    static bool HasInstance() { return static_cast<bool>(Slot()); }
     static void DestroyInstance() {
         // Moved out first: a destructor that reaches for the instance finds none rather than a dying one.
-        std::unique_ptr<T> dying = std::move(ms_instance);
+        std::unique_ptr<T> dying = std::move(Slot());
         dying.reset();
     }
 
@@ -27,7 +25,11 @@ protected:
     Singleton() = default;
 
 private:
-    static inline std::unique_ptr<T> ms_instance;
+    static std::unique_ptr<T>& Slot() {
+        static const char key = 0;
+        return engine::WorldState::Current().Cached<std::unique_ptr<T>>(&key,
+                                                                       [] { return new std::unique_ptr<T>(); });
+    }
 };
 
 } // namespace TernGameLibs

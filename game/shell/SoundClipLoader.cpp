@@ -4,7 +4,7 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/Mp3Decoder.h"
-#include "engine/core/ResetList.h"
+#include "engine/core/WorldState.h"
 #include "engine/files/Resources.h"
 #include "game/shell/GameLog.h"
 
@@ -18,17 +18,12 @@ struct State {
 };
 
 State& state() {
-    static State s;
-    return s;
-}
-
-void ResetState() {
-    state() = State{};
+    static engine::WorldLocal<State> s;
+    return *s;
 }
 
 // Installed hooks reach into the world that installed them, and cached clips were decoded for its device.
 State& changed() {
-    engine::ResetList::Add(&ResetState);
     return state();
 }
 

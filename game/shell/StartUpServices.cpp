@@ -1,6 +1,6 @@
 #include "game/shell/StartUpServices.h"
 
-#include "engine/core/ResetList.h"
+#include "engine/core/WorldState.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/shell/HomeScene.h"
 
@@ -8,8 +8,11 @@ namespace TernGameLibs {
 namespace {
 
 std::shared_ptr<StartUpServices>& current() {
-    static std::shared_ptr<StartUpServices> s = std::make_shared<StartUpServices>();
-    return s;
+    // Installed services go with the world.
+    static engine::WorldLocal<std::shared_ptr<StartUpServices>> s;
+    std::shared_ptr<StartUpServices>& held = *s;
+    if (!held) held = std::make_shared<StartUpServices>();
+    return held;
 }
 
 } // namespace
@@ -20,8 +23,6 @@ StartUpServices& StartUpServices::Current() {
 
 void StartUpServices::Install(std::shared_ptr<StartUpServices> services) {
     current() = services ? std::move(services) : std::make_shared<StartUpServices>();
-    // Installed services go with the last world (and after every test).
-    engine::ResetList::Add([] { current() = std::make_shared<StartUpServices>(); });
 }
 
 void StartUpServices::SetVerCode(const std::string&) {}

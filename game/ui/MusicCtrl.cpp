@@ -1,7 +1,7 @@
 #include "game/ui/MusicCtrl.h"
 
-#include "engine/core/ResetList.h"
 #include "engine/core/World.h"
+#include "engine/core/WorldState.h"
 #include "game/data/SongData.h"
 #include "game/data/UILocalization.h"
 #include "game/level/GameManager.h"
@@ -17,23 +17,21 @@ using TernGameLibs::GameLog;
 using TernGameLibs::SoundManager;
 
 MusicCtrl::Fetch& MusicCtrl::SoundFetchHook() {
-    static Fetch fetch;
-    return fetch;
+    static engine::WorldLocal<Fetch> fetch;
+    return *fetch;
 }
 
 MusicCtrl::Fetch& MusicCtrl::NoteFetchHook() {
-    static Fetch fetch;
-    return fetch;
+    static engine::WorldLocal<Fetch> fetch;
+    return *fetch;
 }
 
 void MusicCtrl::SetSoundFetch(Fetch fetch) {
     SoundFetchHook() = std::move(fetch);
-    engine::ResetList::Add([] { SoundFetchHook() = {}; });
 }
 
 void MusicCtrl::SetNoteFetch(Fetch fetch) {
     NoteFetchHook() = std::move(fetch);
-    engine::ResetList::Add([] { NoteFetchHook() = {}; });
 }
 
 void MusicCtrl::FetchSound(const std::vector<std::string>& names, LoadCallback onLoad,

@@ -1,7 +1,6 @@
 #include "game/ui/PointerTap.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/ResetList.h"
 #include "engine/input/Input.h"
 #include "engine/ui/RectTransform.h"
 
@@ -20,16 +19,14 @@ bool PointerTap::Press(engine::GameObject* go) {
     if (s_pressed) Release();
     engine::Input::InjectPointer(engine::PointerEvent::Kind::Down, engine::Input::kTouchBase + kPointerId, *at);
     s_pressed = at;
-    // A press still held goes with the world it was made in (and with the test).
-    engine::ResetList::Add([] { s_pressed.reset(); });
     return true;
 }
 
 void PointerTap::Release() {
     if (!s_pressed) return;
     engine::Input::InjectPointer(engine::PointerEvent::Kind::Up, engine::Input::kTouchBase + kPointerId,
-                                 *s_pressed);
-    s_pressed.reset();
+                                 **s_pressed);
+    s_pressed->reset();
 }
 
 } // namespace TernGames

@@ -3,6 +3,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/WorldState.h"
+
 namespace engine {
 class GameObject;
 }
@@ -22,10 +24,11 @@ public:
     // Queues the press (false when the object cannot be tapped); Release() queues the release.
     static bool Press(engine::GameObject* go);
     static void Release();
-    static bool Pressed() { return s_pressed.has_value(); }
+    static bool Pressed() { return s_pressed->has_value(); }
 
 private:
-    static inline std::optional<glm::vec2> s_pressed;
+    // A press still held goes with the world it was made in.
+    static inline engine::WorldLocal<std::optional<glm::vec2>> s_pressed;
 };
 
 } // namespace TernGames

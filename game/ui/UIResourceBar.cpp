@@ -4,7 +4,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/ResetList.h"
 #include "engine/core/World.h"
 #include "engine/device/Screen.h"
 #include "engine/ui/RectTransform.h"
@@ -71,7 +70,6 @@ bool UIResourceBar::Initialize() {
 
 void UIResourceBar::SetOpenCheatConsole(engine::Action open) {
     openCheatConsole = std::move(open);
-    engine::ResetList::Add([] { openCheatConsole = nullptr; });
 }
 
 void UIResourceBar::CheckPlateform() {

@@ -3,6 +3,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/WorldState.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
@@ -38,7 +39,7 @@ public:
     void SetAddDiamondText(const std::string& txt);
 
     // Opens the cheat console; the console window hooks itself in here.
-    static inline engine::Action openCheatConsole;
+    static inline engine::WorldLocal<engine::Action> openCheatConsole;
     // Goes with the last world (and after every test).
     static void SetOpenCheatConsole(engine::Action open);
 

@@ -16,6 +16,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Templates.h"
 #include "engine/core/World.h"
+#include "engine/core/WorldState.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/TweenManager.h"
@@ -49,14 +50,15 @@ public:
     static T* Instance() {
         std::lock_guard lock(syncRoot());
         // A closed or never-opened window is never handed out twice.
-        if (msInstance && !msInstance->WndObject()) msInstance.reset();
-        if (!msInstance) {
-            std::lock_guard again(syncRoot());
-            if (!msInstance) msInstance = std::make_shared<T>();
-        }
-        return msInstance.get();
+        std::shared_ptr<T>& instance = *msInstance;
+        if (instance && !instance->WndObject()) instance.reset();
+        if (!instance) instance = std::make_shared<T>();
+        return instance.get();
     }
-    static bool Exist() { return msInstance && msInstance->WndObject(); }
+    static bool Exist() {
+        const std::shared_ptr<T>& instance = *msInstance;
+        return instance && instance->WndObject();
+    }
     static const std::vector<std::shared_ptr<IWindow>>& AllWindows() { return WindowManager::AllWindows(); }
 
     engine::GameObject* WndObject() const override { return mWndObject.Get(); }
@@ -115,7 +117,7 @@ public:
         if (!CanBeClosed) return;
         if (mWindowStyle.Contains(WindowStyle::CullingMask))
             if (UIRoot* root = UIRoot::Instance())
-                if (engine::Camera* cam = root->MainUICamera()) cam->cullingMask = mCullingMask;
+                if (engine::Camera* cam = root->MainUICamera()) cam->cullingMask = *mCullingMask;
         IWindow* old = WindowManager::ActiveWindow();
         WindowManager::Remove(this);
         IWindow* now = WindowManager::ActiveWindow();
@@ -271,8 +273,9 @@ protected:
     engine::Ref<engine::GameObject> mWndObject;
     engine::Ref<engine::ui::CanvasGroup> mCavnasGroup;
 
-    static inline int mCullingMask = 0;
-    static inline std::map<std::string, const engine::TemplateNode*> msWinTemplates;
+    // Per world: the templates are the world's, and so is the camera whose mask is kept.
+    static inline engine::WorldLocal<int> mCullingMask;
+    static inline engine::WorldLocal<std::map<std::string, const engine::TemplateNode*>> msWinTemplates;
 
 private:
     static std::recursive_mutex& syncRoot() {
@@ -301,14 +304,15 @@ private:
             return false;
         }
         const std::string path = "UI/Window/" + name;
-        if (!msWinTemplates.count(name) || !msWinTemplates[name]) {
+        auto& templates = *msWinTemplates;
+        if (!templates.count(name) || !templates[name]) {
             const engine::TemplateNode* node = world->Templates().Load(path);
             if (!node) {
                 TernGameLibs::GameLog::Error("Window " + name + " cannot open: template " + path +
                                              " is missing");
                 return false;
             }
-            msWinTemplates[name] = node;
+            templates[name] = node;
             TernGameLibs::GameLog::Debug("Create Template Name " + name);
         }
         engine::GameObject* parent = mWindowStyle.Contains(WindowStyle::InRootLayer)
@@ -341,7 +345,8 @@ private:
         return true;
     }
 
-    static inline std::shared_ptr<T> msInstance;
+    // This world's instance: a new world opens its windows anew.
+    static inline engine::WorldLocal<std::shared_ptr<T>> msInstance;
     uint64_t m_serial;
 };
 

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/ResetList.h"
+#include "engine/core/WorldState.h"
 #include "engine/ui/Canvas.h"
 #include "game/data/UIConstDataManger.h"
 #include "game/shell/GameLog.h"
@@ -29,25 +29,24 @@ std::shared_ptr<IWindow> Share(IWindow* w) {
 }
 } // namespace
 
-bool WindowManager::IsSortingOrderDirty = false;
+// The lists hold open windows, which hold scene objects: they go with the world.
+engine::WorldLocal<bool> WindowManager::IsSortingOrderDirty;
 
 WindowManager::List& WindowManager::AllOpenWindow() {
-    static List list;
-    // Open windows hold scene objects: they go with the world.
-    engine::ResetList::Add(&WindowManager::Reset);
-    return list;
+    static engine::WorldLocal<List> list;
+    return *list;
 }
 std::map<PopListType, WindowManager::List>& WindowManager::PopWindows() {
-    static std::map<PopListType, List> m;
-    return m;
+    static engine::WorldLocal<std::map<PopListType, List>> m;
+    return *m;
 }
 std::map<PopListType, WindowManager::List>& WindowManager::ReadyPopWindows() {
-    static std::map<PopListType, List> m;
-    return m;
+    static engine::WorldLocal<std::map<PopListType, List>> m;
+    return *m;
 }
 std::map<const IWindow*, engine::Action>& WindowManager::popWindEvent() {
-    static std::map<const IWindow*, engine::Action> m;
-    return m;
+    static engine::WorldLocal<std::map<const IWindow*, engine::Action>> m;
+    return *m;
 }
 
 int WindowManager::Compare(const IWindow* a, const IWindow* b) {

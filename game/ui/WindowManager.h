@@ -4,6 +4,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/core/WorldState.h"
 #include "engine/core/Delegate.h"
 #include "game/ui/ECanvasLayer.h"
 #include "game/ui/IWindow.h"
@@ -14,7 +15,7 @@ namespace TernGames {
 // is active, and the two pop-up queues that open queued windows one at a time.
 class WindowManager {
 public:
-    static bool IsSortingOrderDirty;
+    static engine::WorldLocal<bool> IsSortingOrderDirty;
 
     static void SetSortingOrderDirty() { IsSortingOrderDirty = true; }
     static const std::vector<std::shared_ptr<IWindow>>& AllWindows() { return AllOpenWindow(); }

@@ -5,7 +5,6 @@
 #include <exception>
 
 #include "engine/core/ComponentRegistry.h"
-#include "engine/core/ResetList.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -74,7 +73,6 @@ void CheatWnd2::Install() {
     engine::ComponentRegistry::Register<CheatItem>("CheatItem");
     UIResourceBar::SetOpenCheatConsole(engine::Action([] { GlobalFunc::OpenWnd<CheatWnd2>(); }));
     HasChannelRow = [](int id) { return ChannelDataManager::Instance().ContainsItem(id); };
-    engine::ResetList::Add([] { HasChannelRow = nullptr; });
 }
 
 CheatWnd2::Plan CheatWnd2::Interpret(const std::string& text) {

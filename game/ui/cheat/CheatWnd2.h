@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/WorldState.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/PointerEventData.h"
 #include "game/ui/Window.h"
@@ -35,7 +36,7 @@ public:
     // Registers the console's components and hooks it to the resource bar's taps.
     static void Install();
     // Whether an install channel row has this id (the channel table's, unless a test puts its own).
-    static inline std::function<bool(int)> HasChannelRow;
+    static inline engine::WorldLocal<std::function<bool(int)>> HasChannelRow;
 
     void CheatClick();
     void SwitchLang();

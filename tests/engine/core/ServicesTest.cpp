@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/ResetList.h"
+#include "engine/core/WorldState.h"
 #include "engine/core/ScopedService.h"
 #include "engine/core/World.h"
 
@@ -40,18 +40,22 @@ struct Watcher : Component {
     }
 };
 
-struct Counter {
-    static inline int resets = 0;
-    static inline int alive = 0;
-    static void Reset() {
-        ++resets;
-        alive = 0;
-    }
-    static void Make() {
-        alive = 1;
-        ResetList::Add(&Reset);
+// Game state that records when it goes, and whether the world's objects were still there.
+struct Held {
+    static inline std::vector<std::string>* log = nullptr;
+    std::string name;
+    World* world = nullptr;
+    ~Held() {
+        if (log) log->push_back(name + (world && world->Find("watched") ? " gone, objects alive" : " gone"));
     }
 };
+const char kFirst = 0, kSecond = 0, kLate = 0, kObjects = 0;
+Held& Make(const char& key, std::string name, WorldState::Lifetime life = WorldState::Lifetime::BeforeObjects) {
+    Held& h = WorldState::Current().Get<Held>(&key, [] { return new Held(); }, life);
+    h.name = std::move(name);
+    h.world = World::Current();
+    return h;
+}
 
 struct ServicesTest : ::testing::Test {
     void SetUp() override { g_events.clear(); }
@@ -98,19 +102,42 @@ TEST_F(ServicesTest, AReplacedServiceGoesAtOnceAndAScopedOneGivesBackWhatItRepla
     EXPECT_EQ(g_events.back(), "late gone");
 }
 
-TEST_F(ServicesTest, TheLastWorldClearsTheResetListAndANestedOneDoesNot) {
-    Counter::resets = 0;
+TEST_F(ServicesTest, GameStateGoesWithTheOutermostWorldAndANestedWorldSharesIt) {
+    Held::log = &g_events;
     {
         World outer;
-        Counter::Make();
+        outer.CreateObject("watched");
+        Make(kFirst, "first");
+        Make(kObjects, "scene", WorldState::Lifetime::AfterObjects);
         {
             World inner;
+            EXPECT_EQ(&inner.State(), &outer.State());
+            EXPECT_EQ(WorldState::Current().Get<Held>(&kFirst).name, "first") << "a nested world reads its parent's";
+            Make(kSecond, "second").world = &outer;
         }
-        EXPECT_EQ(Counter::alive, 1);
+        EXPECT_TRUE(g_events.empty()) << "nothing goes with a nested world";
+        EXPECT_EQ(outer.State().Size(), 3u);
     }
-    EXPECT_EQ(Counter::alive, 0);
-    EXPECT_EQ(Counter::resets, 1);
-    EXPECT_FALSE(ResetList::Contains(&Counter::Reset)) << "added again only when made again";
-    { World next; }
-    EXPECT_EQ(Counter::resets, 1);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"second gone, objects alive", "first gone, objects alive",
+                                                  "scene gone"}));
+    {
+        World next;
+        EXPECT_EQ(next.State().Size(), 0u) << "a new world starts clean";
+        EXPECT_EQ(WorldState::Current().Get<Held>(&kFirst).name, "");
+    }
+    Held::log = nullptr;
+}
+
+TEST_F(ServicesTest, StateMadeWhileTheWorldGoesGoesWithIt) {
+    struct Reviving {
+        ~Reviving() { Make(kLate, "late"); }
+    };
+    Held::log = &g_events;
+    {
+        World world;
+        const char key = 0;
+        WorldState::Current().Get<Reviving>(&key);
+    }
+    EXPECT_EQ(g_events, std::vector<std::string>{"late gone"});
+    Held::log = nullptr;
 }

@@ -8,7 +8,11 @@ using Kind = PointerEvent::Kind;
 
 namespace {
 // Without a world the pointer state is the process's; the test runner clears it after each test.
-struct InputTest : ::testing::Test {};
+// Without a world the pointer state is the process's: each test starts it from nothing.
+struct InputTest : ::testing::Test {
+    void SetUp() override { Input::Reset(); }
+    void TearDown() override { Input::Reset(); }
+};
 } // namespace
 
 TEST_F(InputTest, MouseButtonsReadDownHeldAndUpFrameByFrame) {

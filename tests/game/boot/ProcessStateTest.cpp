@@ -56,8 +56,6 @@ TEST(ProcessStateTest, TheGamesHooksAndSettingsGoWithTheLastWorldOnly) {
          [] { return !TernGames::GlobalFunc::GetAppUrl().empty(); }},
         {"download clock", [] { TernGameRes::DownloadTaskHandler::SetClock([] { return -1.0; }); },
          [] { return TernGameRes::DownloadTaskHandler::Now() == -1.0; }},
-        {"version label", [] { TernGameRes::Const::SetVerCode("9"); },
-         [] { return TernGameRes::Const::VerCode == "9"; }},
         {"cheat console", [] { TernGames::UIResourceBar::SetOpenCheatConsole(engine::Action([] {})); },
          [] { return static_cast<bool>(TernGames::UIResourceBar::openCheatConsole); }},
     };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/prefs/ScopedPrefs.h"
 #include "game/data/ActorDataManager.h"
 #include "game/data/DataHooks.h"
@@ -21,13 +22,17 @@
 class DataTestEnv : public ::testing::Test {
 protected:
     void SetUp() override {
+        world = std::make_unique<engine::World>();
         InstallHooks();
     }
+    void TearDown() override { world.reset(); }
 
-    // A new start within the test: the managers read their tables again (every singleton and hook is
-    // cleared, as at a process's end); the test's table source and language hook come back.
+    // A new start within the test: the world goes and a new one begins, so the managers read their
+    // tables again (every singleton and hook is new, as after a process's end); the test's table source
+    // and language hook come back.
     void Restart() {
-        tt::test::EndProcess();
+        tt::test::EndProcess(world);
+        world = std::make_unique<engine::World>();
         InstallHooks();
     }
 
@@ -43,6 +48,7 @@ protected:
     }
 
     engine::ScopedPrefs prefs;
+    std::unique_ptr<engine::World> world;
     std::map<std::string, std::string> tables;
     std::string language = "English";
     engine::LogCapture log;

@@ -4,7 +4,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
-#include "engine/core/ResetList.h"
 #include "engine/core/World.h"
 #include "game/shell/SceneSingleton.h"
 #include "game/shell/Singleton.h"
@@ -99,14 +98,32 @@ TEST_F(SceneSingletonTest, EveryNewWorldInitialisesAgain) {
     }
 }
 
-TEST(Singleton, MadeOnFirstAccessAndKeptUntilTheResetList) {
-    EXPECT_FALSE(Plain::HasInstance());
-    Plain::Instance().value = 7;
-    EXPECT_EQ(Plain::Instance().value, 7);
-    EXPECT_TRUE(engine::ResetList::Contains(&Plain::DestroyInstance));
-    { engine::World last; } // the last world's end clears the list, whenever what is on it was made
-    EXPECT_FALSE(Plain::HasInstance());
-    EXPECT_EQ(Plain::Instance().value, 0);
+TEST(Singleton, EachWorldInARowMakesItsOwnAndANestedWorldSharesItsParents) {
+    for (int round = 1; round <= 2; ++round) {
+        engine::World world;
+        EXPECT_FALSE(Plain::HasInstance()) << "round " << round;
+        EXPECT_EQ(Plain::Instance().value, 0) << "round " << round;
+        Plain::Instance().value = round;
+        Plain* held = &Plain::Instance();
+        {
+            engine::World nested;
+            EXPECT_EQ(&Plain::Instance(), held);
+            EXPECT_EQ(Plain::Instance().value, round);
+        }
+        EXPECT_EQ(&Plain::Instance(), held) << "a nested world's end leaves its parent's";
+    }
+}
+
+TEST(Singleton, WithoutAWorldOneDetachedInstanceThatTheNextWorldTakesOver) {
+    Plain& detached = Plain::Instance();
+    detached.value = 11;
+    EXPECT_EQ(&Plain::Instance(), &detached);
+    {
+        engine::World world;
+        EXPECT_EQ(&Plain::Instance(), &detached) << "what was set up before the world is the world's";
+        EXPECT_EQ(Plain::Instance().value, 11);
+    }
+    EXPECT_FALSE(Plain::HasInstance()) << "and went with it";
 }
 
 TEST(Singleton, GoesWithTheLastWorldButNotWithANestedOne) {
