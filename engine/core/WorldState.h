@@ -109,7 +109,9 @@ public:
     WorldLocal& operator=(const WorldLocal&) = delete;
 
     V& Get() const {
-        return WorldState::Current().Cached<V>(this, [this] {
+        // By reference: a V that cannot be copied never reads the initial value, and clang warns of an
+        // unused `this` capture.
+        return WorldState::Current().Cached<V>(this, [&] {
             if constexpr (std::is_copy_constructible_v<V>)
                 if (m_initial) return new V(*m_initial);
             return new V();

@@ -71,12 +71,18 @@ protected:
 };
 
 TEST_F(ResmgrNativeTest, TwelveTasksRunFiveAtATimeAndFinishOneAFrame) {
-    for (int i = 0; i < 12; ++i) Put(Shipped() / ("f" + std::to_string(i)), std::to_string(i));
+    // Joined by appending: GCC 12 reports a false overlap in "literal" + std::string at -O3.
+    auto numbered = [](const char* prefix, int i) {
+        std::string name = prefix;
+        name += std::to_string(i);
+        return name;
+    };
+    for (int i = 0; i < 12; ++i) Put(Shipped() / numbered("f", i), std::to_string(i));
     auto& m = ResmgrNative::Instance();
     m.taskMaxCount = 5;
     std::vector<std::string> done;
     for (int i = 0; i < 12; ++i)
-        m.LoadFromShippedFiles("f" + std::to_string(i), "t" + std::to_string(i),
+        m.LoadFromShippedFiles(numbered("f", i), numbered("t", i),
                                [&](engine::WebRequest* www, const std::string& tag) { done.push_back(tag + "=" + www->Text()); });
     EXPECT_EQ(m.taskCount(), 12);
     m.Update(0.02f);
