@@ -15,7 +15,6 @@
 #include <optional>
 #include <string>
 
-#include <emscripten.h>
 #include <nlohmann/json.hpp>
 
 #include "app/AppNames.h"
@@ -33,6 +32,7 @@
 #include "engine/sdl/SdlApp.h"
 #include "engine/sdl/SdlAudioDevice.h"
 #include "engine/sdl/TtfTextBackend.h"
+#include "engine/sdl/WebPage.h"
 #include "engine/ui/ScopedTextBackend.h"
 #include "engine/ui/UIRenderer.h"
 #include "game/boot/GameBoot.h"
@@ -45,25 +45,6 @@ namespace {
 
 constexpr const char* kDataFolder = "/data";
 
-// Copies the data folder on to IndexedDB; one copy at a time, and one more if something changed meanwhile.
-void SyncDataFolder() {
-    EM_ASM({
-        if (Module.ttSyncing) {
-            Module.ttSyncAgain = true;
-            return;
-        }
-        Module.ttSyncing = true;
-        FS.syncfs(false, function(err) {
-            Module.ttSyncing = false;
-            if (err) console.error("data: cannot keep the data folder: " + err);
-            if (Module.ttSyncAgain) {
-                Module.ttSyncAgain = false;
-                Module._tt_sync_data_folder();
-            }
-        });
-    });
-}
-
 std::string Arg(int argc, char** argv, const std::string& name) {
     for (int i = 1; i + 1 < argc; ++i)
         if (name == argv[i]) return argv[i + 1];
@@ -71,10 +52,6 @@ std::string Arg(int argc, char** argv, const std::string& name) {
 }
 
 } // namespace
-
-extern "C" EMSCRIPTEN_KEEPALIVE void tt_sync_data_folder() {
-    SyncDataFolder();
-}
 
 int main(int argc, char** argv) {
     engine::Paths::SetApp(GameAppPaths());
@@ -145,9 +122,9 @@ int main(int argc, char** argv) {
         const unsigned long commits = engine::Prefs().CommitCount();
         if (commits != synced) {
             synced = commits;
-            SyncDataFolder();
+            engine::WebPage::SyncDataFolder();
         }
     });
-    EM_ASM({ if (Module.onGameStarted) Module.onGameStarted(); });
+    engine::WebPage::NotifyStarted();
     return app->Run();
 }
